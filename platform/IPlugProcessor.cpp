@@ -1,0 +1,102 @@
+#include "IPlugProcessor.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace iplug
+{
+
+namespace
+{
+int SumOfBuses(const std::string& buses)
+{
+  int total = 0;
+  std::stringstream stream(buses);
+  std::string bus;
+  while (std::getline(stream, bus, '.')) total += std::atoi(bus.c_str());
+  return total;
+}
+
+// Room enough for the longest latency a plug-in reports, so that a latency change on the audio thread
+// resizes the delay line without allocating.
+constexpr size_t kBypassCapacity = 8192;
+} // namespace
+
+ChannelCounts MaxChannelCounts(const char* channelIOStr)
+{
+  ChannelCounts counts;
+  std::stringstream stream(channelIOStr ? channelIOStr : "");
+  std::string configuration;
+  while (stream >> configuration)
+  {
+    const auto dash = configuration.find('-');
+    if (dash == std::string::npos) continue;
+    counts.inputs = std::max(counts.inputs, SumOfBuses(configuration.substr(0, dash)));
+    counts.outputs = std::max(counts.outputs, SumOfBuses(configuration.substr(dash + 1)));
+  }
+  return counts;
+}
+
+IPlugProcessor::IPlugProcessor(const Config& config) : mLatency(config.latency)
+{
+  const ChannelCounts counts = MaxChannelCounts(config.channelIOStr);
+  mChannelData[kInput].resize(static_cast<size_t>(counts.inputs));
+  mChannelData[kOutput].resize(static_cast<size_t>(counts.outputs));
+  mBypassDelay.resize(static_cast<size_t>(counts.inputs));
+  for (auto& ring : mBypassDelay)
+  {
+    ring.reserve(kBypassCapacity);
+    ring.assign(static_cast<size_t>(std::max(mLatency, 0)), 0.0);
+  }
+}
+
+void IPlugProcessor::SetLatency(int latency)
+{
+  mLatency = latency;
+  for (auto& ring : mBypassDelay) ring.assign(static_cast<size_t>(std::max(latency, 0)), 0.0);
+  mBypassWritePos = 0;
+}
+
+bool IPlugProcessor::IsChannelConnected(ERoute direction, int chIdx) const
+{
+  return chIdx >= 0 && chIdx < MaxNChannels(direction) && mChannelData[direction][static_cast<size_t>(chIdx)].mConnected;
+}
+
+void IPlugProcessor::SetChannelConnections(ERoute direction, int firstChIdx, int nChannels, bool connected)
+{
+  for (int ch = firstChIdx; ch < firstChIdx + nChannels && ch < MaxNChannels(direction); ++ch)
+    if (ch >= 0) mChannelData[direction][static_cast<size_t>(ch)].mConnected = connected;
+}
+
+void IPlugProcessor::PassThroughBuffers(double** inputs, double** outputs, int nFrames)
+{
+  const int nIn = MaxNChannels(kInput);
+  const int nOut = MaxNChannels(kOutput);
+  if (mLatency > 0)
+  {
+    const int nPassed = std::min(nIn, nOut);
+    for (int s = 0; s < nFrames; ++s)
+    {
+      for (int ch = 0; ch < nPassed; ++ch)
+      {
+        double& slot = mBypassDelay[static_cast<size_t>(ch)][static_cast<size_t>(mBypassWritePos)];
+        const double input = inputs[ch][s];
+        outputs[ch][s] = slot;
+        slot = input;
+      }
+      if (++mBypassWritePos >= mLatency) mBypassWritePos = 0;
+    }
+    return;
+  }
+  for (int ch = 0; ch < nOut; ++ch)
+  {
+    if (ch < nIn)
+      std::copy(inputs[ch], inputs[ch] + nFrames, outputs[ch]);
+    else
+      std::fill(outputs[ch], outputs[ch] + nFrames, 0.0);
+  }
+}
+
+} // namespace iplug

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <vector>
+
+#include "Config.h"
+
+namespace iplug
+{
+
+enum ERoute
+{
+  kInput = 0,
+  kOutput = 1
+};
+
+/** One entry of a channel list: whether the host has connected that channel. */
+struct IChannelData
+{
+  bool mConnected = false;
+};
+
+/** Channel counts of the widest configuration of a channel I/O string such as "2-2 2.2-2": configurations
+ * are separated by spaces, inputs from outputs by '-', buses by '.'. */
+struct ChannelCounts
+{
+  int inputs = 0;
+  int outputs = 0;
+};
+ChannelCounts MaxChannelCounts(const char* channelIOStr);
+
+/** The audio side of a plug-in: sample rate, block size, latency, channel connections and the host bypass. */
+class IPlugProcessor
+{
+public:
+  explicit IPlugProcessor(const Config& config);
+  virtual ~IPlugProcessor() = default;
+  IPlugProcessor(const IPlugProcessor&) = delete;
+  IPlugProcessor& operator=(const IPlugProcessor&) = delete;
+
+  /** Audio thread, once per block. */
+  virtual void ProcessBlock(double** inputs, double** outputs, int nFrames) = 0;
+  /** Host thread when the host sets up or stops processing; never during a block. */
+  virtual void OnReset() {}
+  /** Host thread when the host activates or deactivates the plug-in; never during a block. */
+  virtual void OnActivate(bool /*active*/) {}
+
+  double GetSampleRate() const { return mSampleRate; }
+  int GetBlockSize() const { return mBlockSize; }
+  /** The latency the platform reports to the host. */
+  int GetLatency() const { return mLatency; }
+  /** Stores the latency to report, sizes the host-bypass delay line to it and zeroes that line. */
+  virtual void SetLatency(int latency);
+
+  int MaxNChannels(ERoute direction) const { return static_cast<int>(mChannelData[direction].size()); }
+  bool IsChannelConnected(ERoute direction, int chIdx) const;
+
+  /** Host bypass: the inputs reach the outputs delayed by the reported latency; the engine does not run. */
+  void PassThroughBuffers(double** inputs, double** outputs, int nFrames);
+
+protected:
+  void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
+  void SetBlockSize(int blockSize) { mBlockSize = blockSize; }
+  void SetChannelConnections(ERoute direction, int firstChIdx, int nChannels, bool connected);
+
+private:
+  double mSampleRate = 44100.0;
+  int mBlockSize = 0;
+  int mLatency = 0;
+  std::vector<IChannelData> mChannelData[2];
+  std::vector<std::vector<double>> mBypassDelay; // one ring per input channel
+  int mBypassWritePos = 0;
+};
+
+} // namespace iplug

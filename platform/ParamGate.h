@@ -1,0 +1,91 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace iplug
+{
+
+/** Serialises the plug-in's control-side work (parameter reactions, resets, restores) across threads.
+ *
+ * Host threads and the editor's thread Enter() and may wait; the audio thread only ever TryEnter()s and
+ * carries on without the gate when another thread is inside. Re-entrant on the owning thread, so a
+ * reaction may send to other parameters whose reactions enter again. Leave() publishes everything the
+ * owner wrote to whoever enters next. */
+class ParamGate
+{
+public:
+  ParamGate() = default;
+  ParamGate(const ParamGate&) = delete;
+  ParamGate& operator=(const ParamGate&) = delete;
+
+  /** Any thread but the audio thread. */
+  void Enter()
+  {
+    const auto self = std::this_thread::get_id();
+    if (mOwner.load(std::memory_order_acquire) == self)
+    {
+      ++mDepth;
+      return;
+    }
+    mWaiting.lock();
+    auto expected = std::thread::id{};
+    while (!mOwner.compare_exchange_weak(expected, self, std::memory_order_acquire, std::memory_order_relaxed))
+    {
+      expected = std::thread::id{};
+      std::this_thread::yield();
+    }
+    mDepth = 1;
+    mHoldsWaiting = true;
+  }
+
+  /** Audio thread: never waits. Returns false when another thread is inside. */
+  bool TryEnter()
+  {
+    const auto self = std::this_thread::get_id();
+    if (mOwner.load(std::memory_order_acquire) == self)
+    {
+      ++mDepth;
+      return true;
+    }
+    auto expected = std::thread::id{};
+    if (!mOwner.compare_exchange_strong(expected, self, std::memory_order_acquire, std::memory_order_relaxed))
+      return false;
+    mDepth = 1;
+    mHoldsWaiting = false;
+    return true;
+  }
+
+  void Leave()
+  {
+    if (--mDepth > 0) return;
+    const bool releaseWaiting = mHoldsWaiting;
+    mHoldsWaiting = false;
+    mOwner.store(std::thread::id{}, std::memory_order_release);
+    if (releaseWaiting) mWaiting.unlock();
+  }
+
+  bool IsHeldByThisThread() const { return mOwner.load(std::memory_order_acquire) == std::this_thread::get_id(); }
+
+private:
+  std::atomic<std::thread::id> mOwner{};
+  int mDepth = 0;              // owner only
+  bool mHoldsWaiting = false;  // owner only
+  std::mutex mWaiting;         // queues the threads that may wait
+};
+
+/** Enter()s the gate for the lifetime of the scope. */
+class ParamGateScope
+{
+public:
+  explicit ParamGateScope(ParamGate& gate) : mGate(gate) { mGate.Enter(); }
+  ~ParamGateScope() { mGate.Leave(); }
+  ParamGateScope(const ParamGateScope&) = delete;
+  ParamGateScope& operator=(const ParamGateScope&) = delete;
+
+private:
+  ParamGate& mGate;
+};
+
+} // namespace iplug

@@ -1,0 +1,55 @@
+// Module entry and exit of a Linux VST 3 module, in the role of the SDK's main/linuxmain.cpp (and,
+// for hosts that use the macOS names, main/macmain.cpp), which Debian's copy of the SDK lacks.
+//
+// One nesting count serves all four entry points: the first entry calls InitModule and hands its
+// result back; the exit that brings the count back to 0 calls DeinitModule (whose result the SDK's
+// bundleExit ignores; both exits here report true); an exit without an entry reports false.
+#include <atomic>
+
+#include "pluginterfaces/base/fplatform.h"
+
+// The module hooks, supplied by the deliverable (entry/vst3/ModuleHooks.cpp).
+bool InitModule();
+bool DeinitModule();
+
+namespace {
+std::atomic<int> gModuleCounter {0};
+void* gModuleHandle = nullptr;
+
+bool Enter(void* handle)
+{
+  if (++gModuleCounter == 1)
+  {
+    gModuleHandle = handle;
+    return InitModule();
+  }
+  return true;
+}
+
+bool Exit()
+{
+  const int count = --gModuleCounter;
+  if (count == 0)
+  {
+    gModuleHandle = nullptr;
+    DeinitModule();
+    return true;
+  }
+  if (count < 0)
+  {
+    gModuleCounter = 0;
+    return false;
+  }
+  return true;
+}
+} // namespace
+
+/** The module handle that the host passed to the first entry (null outside entry/exit). */
+void* moduleHandle() { return gModuleHandle; }
+
+extern "C" {
+SMTG_EXPORT_SYMBOL bool ModuleEntry(void* sharedLibraryHandle) { return Enter(sharedLibraryHandle); }
+SMTG_EXPORT_SYMBOL bool ModuleExit(void) { return Exit(); }
+SMTG_EXPORT_SYMBOL bool bundleEntry(void* bundleRef) { return Enter(bundleRef); }
+SMTG_EXPORT_SYMBOL bool bundleExit(void) { return Exit(); }
+}

@@ -1,0 +1,3 @@
+#include "Quorvale.h"
+
+void Quorvale::ProcessBlock(double**, double**, int) {}

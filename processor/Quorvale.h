@@ -1,0 +1,107 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "CrossoverFilters.h"
+#include "MeterReadings.h"
+#include "Parameters.h"
+#include "Plugin.h"
+#include "QuorvaleConfig.h"
+
+/** The plug-in: one object per instance, holding all of the processor's state.
+ *
+ * Threads: parameter reactions, resets and restores run inside the platform's parameter gate on whichever
+ * thread delivers them; the engine runs on the audio thread and reads the control-side values only through
+ * the copy it takes at block start (see EngineSettings). State members are public so that the host harness
+ * and the tests can observe them; the comment on each group says who writes it. */
+class Quorvale final : public iplug::Plugin
+{
+public:
+  explicit Quorvale(const iplug::InstanceInfo& info);
+  ~Quorvale() override;
+
+  /** Parameter reaction. Thread: whichever delivers the change, inside the parameter gate. */
+  void OnParamChange(int paramIdx, iplug::EParamSource source, int sampleOffset) override;
+  /** Audio engine. Thread: audio, one block at a time. */
+  void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+  /** Sample rate, latency and a full clear. Thread: host, inside the parameter gate, never during a block. */
+  void OnReset() override;
+  /** Thread: host, inside the parameter gate, never during a block. */
+  void OnActivate(bool active) override;
+
+  /** Clears all audio state and re-designs both crossovers at the current rate and frequencies. */
+  void ClearArrays();
+
+  // --- Parameter mirrors: written by OnParamChange only. ---
+  float mLMXover = 300.f, mMHXover = 3000.f;
+  float mLWidth = 100.f, mMWidth = 100.f, mHWidth = 100.f;
+  float mLRelease = 0.5f, mMRelease = 0.5f, mHRelease = 0.5f;
+  float mLRatio = 10.f, mMRatio = 10.f, mHRatio = 10.f;
+  float mLOffset = 0.f, mMOffset = 0.f, mHOffset = 0.f;
+  float mLTrim = 0.f, mMTrim = 0.f, mHTrim = 0.f, mIOTrim = 0.f;
+  float mBassMonoFreq = 90.f;
+  bool mLWidthOut = false, mMWidthOut = false, mHWidthOut = false;
+  bool mLLimiterOut = false, mMLimiterOut = false, mHLimiterOut = false;
+  bool mLSolo = false, mMSolo = false, mHSolo = false;
+  bool mBypass = false, mBassMonoOut = false, mCorrFromInput = false;
+  bool mAdvanced = false, mExtSC = false, mDelta = false, mMonoOut = false;
+  int32_t mBandMode = 0, mBandLink = 0;
+
+  // --- Crossover filters: designs written by the reactions and the reset; histories by the engine. ---
+  std::unique_ptr<LowpassFilter2> mLowpass;
+  std::unique_ptr<HighpassFilter2> mHighpass;
+
+  // --- Band count and derived values: written by OnParamChange (and the reset for the rate-dependent ones).
+  // 0 bands until the first "#Bands" reaction, so that reaction always runs in full. ---
+  int32_t mNumBands = 0;
+  float mReleaseCoef[3] = {}, mWidthFactor[3] = {}, mSideGain[3] = {}, mMidGain[3] = {};
+  float mRatioExp[3] = {}, mOffsetLevel[3] = {}, mTrimGain[3] = {};
+  float mIOTrimGain = 0.f;
+  float mBassMonoCoef[2] = {};
+
+  // --- Look-ahead buffers and positions: audio state, owned by the engine, cleared by ClearArrays. ---
+  float mDryDelay[2000][2];
+  float mBandWindow[4001][6];
+  float mSCWindow[4001][2];
+  int32_t mDryIndex = 0, mWindowIndex = 0, mWriteIndex = 0;
+
+  // --- Latency, window and rate: written by OnReset. ---
+  int32_t mLatency = 0, mWindowLength = 0;
+  float mInvWindowLength = 0.f;
+  float mSampleRate = 44100.f, mRateScale = 1.f;
+  float mRecoveryCoef = 0.f;
+
+  // --- Channel cursors: set by the engine at every block start. ---
+  const double* mInCursorL = nullptr;
+  const double* mInCursorR = nullptr;
+  const double* mSCCursorL = nullptr;
+  const double* mSCCursorR = nullptr;
+  double* mOutCursorL = nullptr;
+  double* mOutCursorR = nullptr;
+
+  // --- Engine and limiter state: audio state. ---
+  float mBassMonoState[2] = {0.f, 0.f};
+  float mMeanM[3] = {}, mMeanS[3] = {}, mGainState1[3] = {}, mGainState2[3] = {};
+  float mCorrSumLevel = 0.f, mCorrDiffLevel = 0.f;
+
+  // --- Hand-over to the editor. ---
+  MeterReadings mMeters;
+  std::atomic<float> mCorrelationDisplay{0.5f};
+
+  // --- Band linking and editor state. ---
+  float mLinkSnapshot[12] = {};
+  bool mEditorLaidOut = false;
+
+private:
+  // --- Reactions ---
+
+  // --- Engine ---
+};
+
+namespace iplug
+{
+/** Creates one instance; constructions in the process are serialised. */
+Plugin* MakePlug(const InstanceInfo& info);
+} // namespace iplug

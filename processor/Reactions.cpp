@@ -1,0 +1,3 @@
+#include "Quorvale.h"
+
+void Quorvale::OnParamChange(int, iplug::EParamSource, int) {}

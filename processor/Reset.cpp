@@ -1,0 +1,5 @@
+#include "Quorvale.h"
+
+void Quorvale::OnReset() {}
+void Quorvale::OnActivate(bool) {}
+void Quorvale::ClearArrays() {}
