@@ -36,11 +36,8 @@ Numerator HighpassNumerator(float cosW)
   return {(1.0f + cosW) * 0.5f, -1.0f - cosW};
 }
 
-template <typename Filter>
-void Design(Filter& f, float sampleRate, float q, float freq, Numerator (*numerator)(float))
+template <typename Filter> void DesignAt(Filter& f, float w, float q, Numerator (*numerator)(float))
 {
-  float w = (freq * kTwoPi) / sampleRate;
-  if (!(w < kPi)) w = kSafeW;
   const float sinW = std::sin(w);
   const float cosW = std::cos(w);
   const float alpha = sinW / (q + q);
@@ -56,6 +53,21 @@ void Design(Filter& f, float sampleRate, float q, float freq, Numerator (*numera
   f.mW = w;
   f.mAlpha = alpha;
   f.mCosW = cosW;
+}
+
+template <typename Filter>
+void Design(Filter& f, float sampleRate, float q, float freq, Numerator (*numerator)(float))
+{
+  const float w = (freq * kTwoPi) / sampleRate;
+  if (!(w < kPi))
+  {
+    DesignAt(f, kSafeW, q, numerator);
+    return;
+  }
+  DesignAt(f, w, q, numerator);
+  // Corners within a hair of half the rate still round to a pole on or outside the unit circle; only those
+  // designs, which could not run stably, move to the safe corner.
+  if (!(f.mA1 < 1.0f + f.mA2)) DesignAt(f, kSafeW, q, numerator);
 }
 
 template <typename Filter> void ClearState(Filter& f)

@@ -116,8 +116,8 @@ TYPED_TEST(CrossoverFilterTest, DesignRelationsAt44100)
   }
 }
 
-// Bit-exact against the reference for ordinary corners, for Q + Q against 1.414, and right up to the
-// edge of the valid range, where the high-corner guard must not change anything.
+// Bit-exact against the reference for ordinary corners, for Q + Q against 1.414, and close to half the
+// rate wherever the design is still stable, where the high-corner guard must not change anything.
 TYPED_TEST(CrossoverFilterTest, DesignMatchesReferenceBitForBit)
 {
   struct Case
@@ -133,10 +133,8 @@ TYPED_TEST(CrossoverFilterTest, DesignMatchesReferenceBitForBit)
       {96000.0f, 1234.5f},
       {192000.0f, 80.0f},
       {22050.0f, 8000.0f},
-      {16000.0f, 8000.0f},
+      {16000.0f, 7998.0f},
       {8000.0f, 3999.0f},
-      {11025.0f, LargestValidCorner(11025.0f)},
-      {16000.0f, LargestValidCorner(16000.0f)},
   };
   for (const Case& c : cases)
   {
@@ -305,7 +303,8 @@ TYPED_TEST(CrossoverFilterTest, Process2WithMatchesProcess2AndLeavesTheDesignAlo
   ExpectSameBits(DesignOf(other), otherDesign);
 }
 
-// Corners at or beyond half the sample rate, and rates that make w infinite or not a number.
+// Corners at or beyond half the sample rate, corners so close below it that single precision puts a pole on
+// or outside the unit circle, and rates that make w infinite or not a number.
 TYPED_TEST(CrossoverFilterTest, OutOfRangeCornerGivesAStableFilter)
 {
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -314,8 +313,16 @@ TYPED_TEST(CrossoverFilterTest, OutOfRangeCornerGivesAStableFilter)
     float fs;
     float corner;
   };
-  const Case cases[] = {{8000.0f, 8000.0f}, {11025.0f, 8000.0f}, {8000.0f, 4000.01f},
-                        {0.0f, 1000.0f},    {0.0f, 0.0f},        {kNaN, 1000.0f}};
+  const Case cases[] = {{8000.0f, 8000.0f},
+                        {11025.0f, 8000.0f},
+                        {8000.0f, 4000.01f},
+                        {16000.0f, 8000.0f},
+                        {8000.0f, 3999.9f},
+                        {11025.0f, LargestValidCorner(11025.0f)},
+                        {16000.0f, LargestValidCorner(16000.0f)},
+                        {0.0f, 1000.0f},
+                        {0.0f, 0.0f},
+                        {kNaN, 1000.0f}};
   TypeParam first;
   first.SetFilter(cases[0].fs, kQ, cases[0].corner);
   for (const Case& c : cases)
