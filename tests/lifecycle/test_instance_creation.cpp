@@ -49,15 +49,36 @@ void Free(void* p) noexcept
   std::free(p);
 }
 
-std::unique_ptr<iplug::Plugin> Create() { return std::unique_ptr<iplug::Plugin>(iplug::MakePlug({})); }
+std::unique_ptr<iplug::Plugin> Create()
+{
+  return std::unique_ptr<iplug::Plugin>(iplug::MakePlug({}));
+}
 } // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, std::size_t) noexcept { Free(p); }
-void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+void* operator new(std::size_t size)
+{
+  return Allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+  return Allocate(size);
+}
+void operator delete(void* p) noexcept
+{
+  Free(p);
+}
+void operator delete[](void* p) noexcept
+{
+  Free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+  Free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+  Free(p);
+}
 
 TEST(InstanceCreation, DestroyingAFreshInstanceLeavesNothingBehind)
 {
@@ -103,14 +124,18 @@ TEST(InstanceCreation, ConstructionsOnTwoThreadsDoNotInterleave)
   {
     std::barrier start(3);
     std::unique_ptr<iplug::Plugin> a, b;
-    std::thread ta([&] {
-      start.arrive_and_wait();
-      a = Create();
-    });
-    std::thread tb([&] {
-      start.arrive_and_wait();
-      b = Create();
-    });
+    std::thread ta(
+        [&]
+        {
+          start.arrive_and_wait();
+          a = Create();
+        });
+    std::thread tb(
+        [&]
+        {
+          start.arrive_and_wait();
+          b = Create();
+        });
     gLogLength = 0;
     gRecording = true;
     start.arrive_and_wait();
