@@ -93,4 +93,20 @@ std::vector<IPlugInProcess::HostEvent> IPlugInProcess::TakeHostEvents()
   return std::exchange(mHostEvents, {});
 }
 
+void IPlugInProcess::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized)
+{
+  if (mRecordDelegateSends)
+  {
+    std::lock_guard<std::mutex> lock(mEventsMutex);
+    mDelegateSends.push_back({paramIdx, value});
+  }
+  IPlugAPIBase::SendParameterValueFromDelegate(paramIdx, value, normalized);
+}
+
+std::vector<IPlugInProcess::DelegateSend> IPlugInProcess::TakeDelegateSends()
+{
+  std::lock_guard<std::mutex> lock(mEventsMutex);
+  return std::exchange(mDelegateSends, {});
+}
+
 } // namespace iplug

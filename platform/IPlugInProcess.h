@@ -49,6 +49,19 @@ public:
 
   std::vector<HostEvent> TakeHostEvents();
 
+  /** A value the plug-in pushed to its editor. Recorded only while recording is on, since every reaction
+   * pushes all parameters. */
+  struct DelegateSend
+  {
+    int paramIdx;
+    double value;
+    bool operator==(const DelegateSend&) const = default;
+  };
+  void RecordDelegateSends(bool record) { mRecordDelegateSends = record; }
+  std::vector<DelegateSend> TakeDelegateSends();
+  /** Thread: whichever runs the reaction that pushes. */
+  void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) override;
+
   void SetLatency(int latency) override;
 
 protected:
@@ -62,6 +75,8 @@ private:
   bool mHostBypass = false;
   std::mutex mEventsMutex; // host-side record only; the plug-in's audio path never reaches it
   std::vector<HostEvent> mHostEvents;
+  bool mRecordDelegateSends = false;
+  std::vector<DelegateSend> mDelegateSends;
 };
 
 } // namespace iplug

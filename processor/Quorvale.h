@@ -31,8 +31,15 @@ public:
   /** Thread: host, inside the parameter gate, never during a block. */
   void OnActivate(bool active) override;
 
-  /** Clears all audio state and re-designs both crossovers at the current rate and frequencies. */
+  /** Clears all audio state and re-designs both crossovers at the current rate and frequencies; cancels a
+   * pending clear request. Thread: host, inside the parameter gate, never during a block. */
   void ClearArrays();
+  /** Everything ClearArrays clears except the two filter designs. Thread: audio, inside the parameter gate,
+   * before a block, when mClearRequested is set; or ClearArrays. */
+  void ClearAudioState();
+
+  /** The editor layout's last step: from now on band linking follows "BandLink". Thread: user interface. */
+  void OnEditorLaidOut();
 
   // --- Parameter mirrors: written by OnParamChange only. ---
   float mLMXover = 300.f, mMHXover = 3000.f;
@@ -93,9 +100,37 @@ public:
   // --- Band linking and editor state. ---
   float mLinkSnapshot[12] = {};
   bool mEditorLaidOut = false;
+  /** Set (release) by a reaction that cleared the audio state while a block may be running; the engine
+   * carries the clear out before its next block. */
+  std::atomic<bool> mClearRequested{false};
 
 private:
   // --- Reactions ---
+  void ReactToBandMode(double value, iplug::EParamSource source);
+  void ReactToLMXover(double value);
+  void ReactToMHXover(double value);
+  void ReactToExtSC(double value, iplug::EParamSource source);
+  void UpdateReleaseCoef(int band);
+  void UpdateOffsetLevel(int band);
+  void UpdateBassMonoCoef();
+  /** Sends plain value v to the parameter only when its current value differs (a NaN counts as different). */
+  void GuardedSend(int paramIdx, double value);
+  /** Sends the normalised value only when the parameter's own normalised value differs. */
+  void SendIfNormalizedDiffers(int paramIdx, double normalized);
+  void PushAllToEditor();
+  /** An item index: the value truncated toward zero. */
+  static int32_t TruncateToInt(double value);
+
+  // Band linking.
+  void ReactToBandLink();
+  /** The link branch of a band parameter's reaction; previousWidth is the width mirror before this change. */
+  void LinkBands(int paramIdx, float previousWidth);
+  void LinkGanged(int family, int band);
+  void LinkRelative(int family, int band, float previousWidth);
+
+  /** The width parameter whose refused move is being sent back, or -1: its nested reaction accepts the value
+   * even where rounding puts a candidate one step outside the range, so a send-back is never refused. */
+  int mWidthSendBack = -1;
 
   // --- Engine ---
 };
