@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "CrossoverFilters.h"
+
+/** Everything the engine reads that the parameter reactions or the reset write, copied once per block
+ * inside the parameter gate so that a whole block runs on one consistent set. Band arrays are L, M, H. */
+struct EngineSettings
+{
+  bool mValid = false; // false until the first copy; the engine outputs silence until then
+
+  int32_t mNumBands = 1;
+
+  bool mBypass = false;
+  bool mDelta = false;
+  bool mMonoOut = false;
+  bool mBassMonoOut = false;
+  bool mCorrFromInput = false;
+  bool mAdvanced = false;
+  bool mExtSC = false;
+  bool mWidthOut[3] = {};
+  bool mLimiterOut[3] = {};
+  bool mSolo[3] = {};
+
+  float mSideGain[3] = {};
+  float mMidGain[3] = {};
+  float mTrimGain[3] = {};
+  float mIOTrimGain = 0.f;
+
+  float mReleaseCoef[3] = {};
+  float mRatioExp[3] = {};
+  float mOffsetLevel[3] = {};
+
+  float mBassMonoCoef[2] = {};
+  float mRecoveryCoef = 0.f;
+  float mInvWindowLength = 0.f;
+
+  BiquadCoefs mLowpass = {};
+  BiquadCoefs mHighpass = {};
+};
