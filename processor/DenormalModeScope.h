@@ -27,8 +27,14 @@ private:
   static constexpr unsigned kDenormalsAreZero = 0x40;
 
 #if defined(__SSE__) || defined(_M_X64)
-  static void SetBits(unsigned bits) { _mm_setcsr(_mm_getcsr() | bits); }
-  static void ClearBits(unsigned bits) { _mm_setcsr(_mm_getcsr() & ~bits); }
+  static void SetBits(unsigned bits)
+  {
+    _mm_setcsr(_mm_getcsr() | bits);
+  }
+  static void ClearBits(unsigned bits)
+  {
+    _mm_setcsr(_mm_getcsr() & ~bits);
+  }
 #else
   static void SetBits(unsigned) {}
   static void ClearBits(unsigned) {}

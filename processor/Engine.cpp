@@ -1,3 +1,351 @@
+#include <cmath>
+
+#include "DenormalModeScope.h"
+#include "Limiter.h"
 #include "Quorvale.h"
 
-void Quorvale::ProcessBlock(double**, double**, int) {}
+namespace
+{
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// The correlation meter's magnitude floor: log10 never sees less than -5.
+float CorrelationMagnitude(float x)
+{
+  const float magnitude = std::fabs(x);
+  return magnitude < 1e-5f ? 1e-5f : magnitude;
+}
+} // namespace
+
+void Quorvale::TakeEngineSettings()
+{
+  iplug::ParamGate& gate = GetParamGate();
+  if (!gate.TryEnter()) return;
+
+  EngineSettings& s = mEngineSettings;
+  s.mNumBands = mNumBands;
+  s.mBypass = mBypass;
+  s.mDelta = mDelta;
+  s.mMonoOut = mMonoOut;
+  s.mBassMonoOut = mBassMonoOut;
+  s.mCorrFromInput = mCorrFromInput;
+  s.mAdvanced = mAdvanced;
+  s.mExtSC = mExtSC;
+  s.mWidthOut[0] = mLWidthOut;
+  s.mWidthOut[1] = mMWidthOut;
+  s.mWidthOut[2] = mHWidthOut;
+  s.mLimiterOut[0] = mLLimiterOut;
+  s.mLimiterOut[1] = mMLimiterOut;
+  s.mLimiterOut[2] = mHLimiterOut;
+  s.mSolo[0] = mLSolo;
+  s.mSolo[1] = mMSolo;
+  s.mSolo[2] = mHSolo;
+  for (int b = 0; b < 3; ++b)
+  {
+    s.mSideGain[b] = mSideGain[b];
+    s.mMidGain[b] = mMidGain[b];
+    s.mTrimGain[b] = mTrimGain[b];
+    s.mReleaseCoef[b] = mReleaseCoef[b];
+    s.mRatioExp[b] = mRatioExp[b];
+    s.mOffsetLevel[b] = mOffsetLevel[b];
+  }
+  s.mIOTrimGain = mIOTrimGain;
+  s.mBassMonoCoef[0] = mBassMonoCoef[0];
+  s.mBassMonoCoef[1] = mBassMonoCoef[1];
+  s.mRecoveryCoef = mRecoveryCoef;
+  s.mInvWindowLength = mInvWindowLength;
+  s.mLowpass = mLowpass->Coefs();
+  s.mHighpass = mHighpass->Coefs();
+  s.mValid = true;
+
+  // A clear requested by a reaction on another thread happens here, between blocks, never inside one.
+  if (mClearRequested.exchange(false)) ClearAudioState();
+
+  gate.Leave();
+}
+
+Quorvale::SampleLoop Quorvale::SelectSampleLoop(const EngineSettings& s)
+{
+  static constexpr SampleLoop kLoops[3][2][2] = {
+      {{&Quorvale::ProcessSamples<1, false, false>, &Quorvale::ProcessSamples<1, false, true>},
+       {&Quorvale::ProcessSamples<1, true, false>, &Quorvale::ProcessSamples<1, true, true>}},
+      {{&Quorvale::ProcessSamples<2, false, false>, &Quorvale::ProcessSamples<2, false, true>},
+       {&Quorvale::ProcessSamples<2, true, false>, &Quorvale::ProcessSamples<2, true, true>}},
+      {{&Quorvale::ProcessSamples<3, false, false>, &Quorvale::ProcessSamples<3, false, true>},
+       {&Quorvale::ProcessSamples<3, true, false>, &Quorvale::ProcessSamples<3, true, true>}},
+  };
+  const int bandIdx = s.mNumBands >= 3 ? 2 : (s.mNumBands == 2 ? 1 : 0);
+  return kLoops[bandIdx][s.mAdvanced ? 1 : 0][s.mExtSC ? 1 : 0];
+}
+
+// Audio thread.
+void Quorvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
+{
+  const DenormalModeScope denormalMode;
+
+  TakeEngineSettings();
+
+  mInCursorL = inputs[0];
+  mInCursorR = inputs[1];
+  const bool sideChainConnected =
+      IsChannelConnected(iplug::kInput, 2) && IsChannelConnected(iplug::kInput, 3);
+  mSCCursorL = sideChainConnected ? inputs[2] : inputs[0];
+  mSCCursorR = sideChainConnected ? inputs[3] : inputs[1];
+  mOutCursorL = outputs[0];
+  mOutCursorR = outputs[1];
+
+  for (auto& minGain : mMeters.mBandMinGain)
+    minGain.store(1.f, kRelaxed);
+
+  if (nFrames > 0)
+  {
+    if (mEngineSettings.mValid && mWindowLength > 0)
+      (this->*SelectSampleLoop(mEngineSettings))(nFrames);
+    else
+      OutputSilence(nFrames);
+  }
+
+  PublishCorrelation();
+  mMeters.mReady.store(true, std::memory_order_release);
+}
+
+void Quorvale::OutputSilence(int nFrames)
+{
+  for (int i = 0; i < nFrames; ++i)
+  {
+    mOutCursorL[i] = 0.0;
+    mOutCursorR[i] = 0.0;
+  }
+}
+
+void Quorvale::PublishCorrelation()
+{
+  const float sum = exp10f(mCorrSumLevel);
+  const float diff = exp10f(mCorrDiffLevel);
+  mMeters.mCorrelation.store(sum >= diff ? 1.f - diff / sum : sum / diff - 1.f, kRelaxed);
+}
+
+template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamples(int nFrames)
+{
+  // Locals so the compiler knows the ring writes cannot change them.
+  const EngineSettings s = mEngineSettings;
+  const int32_t latency = mLatency;
+  const int32_t windowLength = mWindowLength;
+  LowpassFilter2& lowpass = *mLowpass;
+  HighpassFilter2& highpass = *mHighpass;
+
+  const double* const inL = mInCursorL;
+  const double* const inR = mInCursorR;
+  const double* const scInL = mSCCursorL;
+  const double* const scInR = mSCCursorR;
+  double* const outL = mOutCursorL;
+  double* const outR = mOutCursorR;
+
+  int32_t dryIndex = mDryIndex;
+  int32_t windowIndex = mWindowIndex;
+  int32_t writeIndex = mWriteIndex;
+  float bassMonoL = mBassMonoState[0];
+  float bassMonoR = mBassMonoState[1];
+  float corrSumLevel = mCorrSumLevel;
+  float corrDiffLevel = mCorrDiffLevel;
+
+  LimiterBandState limiter[3];
+  LimiterBandSettings limiterSettings[3];
+  float minGain[3] = {1.f, 1.f, 1.f};
+  for (int b = 0; b < 3; ++b)
+  {
+    limiter[b] = {mMeanM[b], mMeanS[b], mGainState1[b], mGainState2[b]};
+    limiterSettings[b] = {s.mReleaseCoef[b], s.mRatioExp[b],     s.mOffsetLevel[b],
+                          s.mRecoveryCoef,   s.mInvWindowLength, s.mLimiterOut[b]};
+  }
+
+  // Which bands the output sums. No solo means all of them, which gives the same sums in the same order.
+  bool sums[3] = {s.mSolo[0], s.mSolo[1], kNumBands == 3 && s.mSolo[2]};
+  if (!sums[0] && !sums[1] && !sums[2]) sums[0] = sums[1] = sums[2] = true;
+  const bool corrFromDry = s.mCorrFromInput || s.mBypass;
+
+  for (int i = 0; i < nFrames; ++i)
+  {
+    float l = static_cast<float>(inL[i]);
+    float r = static_cast<float>(inR[i]);
+    const StereoPair scNewest = {static_cast<float>(scInL[i]), static_cast<float>(scInR[i])};
+
+    if (++dryIndex >= latency) dryIndex = 0;
+    if (++windowIndex >= windowLength) windowIndex = 0;
+    writeIndex = latency + windowIndex; // (latency + windowIndex) mod windowLength, both below windowLength
+    if (writeIndex >= windowLength) writeIndex -= windowLength;
+
+    float* const drySlot = mDryDelay[dryIndex];
+    const float dryL = drySlot[0];
+    const float dryR = drySlot[1];
+    drySlot[0] = l;
+    drySlot[1] = r;
+
+    if (std::fabs(l) < 1e-6f && std::fabs(r) < 1e-6f)
+    {
+      bassMonoL = 0.f;
+      bassMonoR = 0.f;
+    }
+    else
+    {
+      bassMonoL = s.mBassMonoCoef[0] * l + s.mBassMonoCoef[1] * bassMonoL;
+      bassMonoR = s.mBassMonoCoef[0] * r + s.mBassMonoCoef[1] * bassMonoR;
+      if (!s.mBassMonoOut)
+      {
+        const float monoL = l + (bassMonoR - bassMonoL) * 0.5f;
+        const float monoR = r + (bassMonoL - bassMonoR) * 0.5f;
+        l = monoL;
+        r = monoR;
+      }
+    }
+
+    // Both filters run every sample whatever the band count, so their states stay current.
+    StereoPair low;
+    lowpass.Process2With(s.mLowpass, l, r, low.mL, low.mR);
+    const StereoPair rest = {l - low.mL, r - low.mR};
+    StereoPair high;
+    highpass.Process2With(s.mHighpass, rest.mL, rest.mR, high.mL, high.mR);
+    const StereoPair mid = {rest.mL - high.mL, rest.mR - high.mR};
+
+    StereoPair bands[3];
+    if constexpr (kNumBands == 3)
+    {
+      bands[0] = low;
+      bands[1] = mid;
+      bands[2] = high;
+    }
+    else if constexpr (kNumBands == 2)
+    {
+      bands[0] = low;
+      bands[1] = rest;
+    }
+    else
+    {
+      bands[0] = {l, r};
+    }
+
+    float* const newestSlot = mBandWindow[writeIndex];
+    const float* const centreSlot = mBandWindow[windowIndex];
+    float* const scSlot = mSCWindow[writeIndex];
+    const StereoPair scOldest = {scSlot[0], scSlot[1]};
+    scSlot[0] = scNewest.mL;
+    scSlot[1] = scNewest.mR;
+
+    // The side-chain detector levels are the same for every band: computed once.
+    DetectorSteps scSteps = {};
+    if constexpr (kExtSC) scSteps = DetectorStepsOf(scOldest, scNewest);
+
+    StereoPair bandOut[3];
+    for (int b = 0; b < kNumBands; ++b)
+    {
+      float bandMid = bands[b].mL + bands[b].mR;
+      float bandSide = bands[b].mL - bands[b].mR;
+      if (!s.mWidthOut[b])
+      {
+        bandSide = bandSide * s.mSideGain[b];
+        bandMid = bandMid * s.mMidGain[b];
+      }
+      const StereoPair newest = {(bandMid + bandSide) * 0.5f, (bandMid - bandSide) * 0.5f};
+
+      const StereoPair oldest = {newestSlot[2 * b], newestSlot[2 * b + 1]};
+      const StereoPair centre = {centreSlot[2 * b], centreSlot[2 * b + 1]};
+      newestSlot[2 * b] = newest.mL;
+      newestSlot[2 * b + 1] = newest.mR;
+
+      DetectorSteps steps;
+      if constexpr (kExtSC)
+        steps = scSteps;
+      else
+        steps = DetectorStepsOf(oldest, newest);
+
+      const float minBefore = minGain[b];
+      bandOut[b] = LimiterStep<kAdvanced, kExtSC>(limiter[b], limiterSettings[b], steps, centre, minGain[b]);
+      if (minGain[b] != minBefore) mMeters.mBandMinGain[b].store(minGain[b], kRelaxed);
+    }
+
+    float outLeft;
+    float outRight;
+    if (s.mBypass)
+    {
+      outLeft = dryL;
+      outRight = dryR;
+    }
+    else
+    {
+      for (int b = 0; b < kNumBands; ++b)
+      {
+        bandOut[b].mL = bandOut[b].mL * s.mTrimGain[b];
+        bandOut[b].mR = bandOut[b].mR * s.mTrimGain[b];
+      }
+      if constexpr (kNumBands == 1)
+      {
+        outLeft = bandOut[0].mL;
+        outRight = bandOut[0].mR;
+      }
+      else
+      {
+        // -0 is the exact identity of float addition: the sum starts with the first band summed.
+        outLeft = -0.f;
+        outRight = -0.f;
+        const auto add = [&](int b)
+        {
+          if (!sums[b]) return;
+          outLeft = outLeft + bandOut[b].mL;
+          outRight = outRight + bandOut[b].mR;
+        };
+        if constexpr (kNumBands == 3)
+        {
+          add(2);
+          add(1);
+          add(0);
+        }
+        else
+        {
+          add(0);
+          add(1);
+        }
+      }
+      if (s.mDelta)
+      {
+        outLeft = outLeft - dryL;
+        outRight = outRight - dryR;
+      }
+      if (s.mMonoOut)
+      {
+        const float mono = (outLeft + outRight) * 0.5f;
+        outLeft = mono;
+        outRight = mono;
+      }
+      outLeft = outLeft * s.mIOTrimGain;
+      outRight = outRight * s.mIOTrimGain;
+    }
+    outL[i] = outLeft;
+    outR[i] = outRight;
+
+    const float corrL = corrFromDry ? dryL : outLeft;
+    const float corrR = corrFromDry ? dryR : outRight;
+    corrSumLevel += (std::log10(CorrelationMagnitude(corrL + corrR)) - corrSumLevel) * s.mRecoveryCoef;
+    corrDiffLevel += (std::log10(CorrelationMagnitude(corrL - corrR)) - corrDiffLevel) * s.mRecoveryCoef;
+  }
+
+  mInCursorL += nFrames;
+  mInCursorR += nFrames;
+  mSCCursorL += nFrames;
+  mSCCursorR += nFrames;
+  mOutCursorL += nFrames;
+  mOutCursorR += nFrames;
+
+  mDryIndex = dryIndex;
+  mWindowIndex = windowIndex;
+  mWriteIndex = writeIndex;
+  mBassMonoState[0] = bassMonoL;
+  mBassMonoState[1] = bassMonoR;
+  mCorrSumLevel = corrSumLevel;
+  mCorrDiffLevel = corrDiffLevel;
+  for (int b = 0; b < kNumBands; ++b)
+  {
+    mMeanM[b] = limiter[b].mMeanM;
+    mMeanS[b] = limiter[b].mMeanS;
+    mGainState1[b] = limiter[b].mGainState1;
+    mGainState2[b] = limiter[b].mGainState2;
+  }
+}

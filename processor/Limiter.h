@@ -57,8 +57,8 @@ inline DetectorSteps DetectorStepsOf(StereoPair oldest, StereoPair newest)
 /** Updates the band's means and stages from the detector steps and returns the centre pair with the gain
  * applied (unchanged while the band's limiter is out). Lowers minGain to the applied gain. */
 template <bool kAdvanced, bool kExtSC>
-inline StereoPair LimiterStep(LimiterBandState& state, const LimiterBandSettings& settings, DetectorSteps steps,
-                              StereoPair centre, float& minGain)
+inline StereoPair LimiterStep(LimiterBandState& state, const LimiterBandSettings& settings,
+                              DetectorSteps steps, StereoPair centre, float& minGain)
 {
   state.mMeanM += steps.mMid * settings.mInvWindowLength;
   state.mMeanS += steps.mSide * settings.mInvWindowLength;
@@ -73,8 +73,8 @@ inline StereoPair LimiterStep(LimiterBandState& state, const LimiterBandSettings
 
   const float previous2 = state.mGainState2;
   const float d = g1 - previous2;
-  const float g2 = g1 < previous2 ? previous2 + d * (settings.mReleaseCoef * 4.0f)
-                                  : previous2 + d * settings.mReleaseCoef;
+  const float g2 =
+      g1 < previous2 ? previous2 + d * (settings.mReleaseCoef * 4.0f) : previous2 + d * settings.mReleaseCoef;
 
   state.mGainState1 = g1;
   state.mGainState2 = g2;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CrossoverFilters.h"
+#include "EngineSettings.h"
 #include "MeterReadings.h"
 #include "Parameters.h"
 #include "Plugin.h"
@@ -133,6 +134,18 @@ private:
   int mWidthSendBack = -1;
 
   // --- Engine ---
+  /** Audio thread: copies the control-side values into mEngineSettings and carries out a requested clear
+   * when the parameter gate is free; keeps the previous copy when it is not. */
+  void TakeEngineSettings();
+  /** The per-sample loop, one instance per band count and limiter mode. */
+  template <int kNumBands, bool kAdvanced, bool kExtSC> void ProcessSamples(int nFrames);
+  using SampleLoop = void (Quorvale::*)(int);
+  static SampleLoop SelectSampleLoop(const EngineSettings& settings);
+  /** Before the first reset or the first settings copy there is nothing to process with. */
+  void OutputSilence(int nFrames);
+  void PublishCorrelation();
+
+  EngineSettings mEngineSettings; // audio thread only
 };
 
 namespace iplug
