@@ -1,0 +1,12 @@
+# Copies the built bundle (-DBUNDLE=...) to ~/.vst3/, replacing an older copy.
+if(NOT BUNDLE OR NOT EXISTS "${BUNDLE}/Contents/x86_64-linux/Quorvale.so")
+  message(FATAL_ERROR "No built bundle at '${BUNDLE}'")
+endif()
+if(NOT DEFINED ENV{HOME})
+  message(FATAL_ERROR "HOME is not set")
+endif()
+set(dest "$ENV{HOME}/.vst3")
+file(MAKE_DIRECTORY "${dest}")
+file(REMOVE_RECURSE "${dest}/Quorvale.vst3")
+file(COPY "${BUNDLE}" DESTINATION "${dest}")
+message(STATUS "Installed ${dest}/Quorvale.vst3")

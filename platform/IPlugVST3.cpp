@@ -1,0 +1,297 @@
+#include "IPlugVST3.h"
+
+#include "IPlugVST3_State.h"
+#include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "pluginterfaces/vst/vstspeaker.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace iplug
+{
+
+namespace
+{
+SpeakerArrangement ArrangementFor(int nChannels)
+{
+  switch (nChannels)
+  {
+    case 1: return SpeakerArr::kMono;
+    case 2: return SpeakerArr::kStereo;
+    default: return nChannels > 0 ? (SpeakerArrangement(1) << nChannels) - 1 : SpeakerArr::kEmpty;
+  }
+}
+} // namespace
+
+IPlugVST3::IPlugVST3(const InstanceInfo&, const Config& config)
+: IPlugAPIBase(config)
+, IPlugVST3ProcessorBase(config)
+, mGestureDepth(static_cast<size_t>(config.nParams), 0)
+{
+  processContextRequirements = 0; // the plug-in reads nothing of the process context
+}
+
+IPlugVST3::~IPlugVST3() = default;
+
+tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
+{
+  if (SingleComponentEffect::initialize(context) != kResultOk) return kResultFalse;
+
+  // Host identification.
+  char hostName[128] = {};
+  if (FUnknownPtr<IHostApplication> app(context); app)
+  {
+    String128 name = {};
+    if (app->getName(name) == kResultOk) UString(name, 128).toAscii(hostName, 128);
+  }
+  SetHost(hostName, 0);
+
+  // Buses of the widest configuration: the main ones active, auxiliary inputs (the side chain) inactive
+  // until the host activates them.
+  const BusLayout& layout = GetBusLayout();
+  for (size_t b = 0; b < layout.inputs.size(); ++b)
+  {
+    if (b == 0)
+      addAudioInput(STR16("Input"), ArrangementFor(layout.inputs[b]), kMain, BusInfo::kDefaultActive);
+    else
+      addAudioInput(STR16("Sidechain"), ArrangementFor(layout.inputs[b]), kAux, 0);
+  }
+  for (size_t b = 0; b < layout.outputs.size(); ++b)
+    addAudioOutput(b == 0 ? STR16("Output") : STR16("Aux Output"), ArrangementFor(layout.outputs[b]),
+                   b == 0 ? kMain : kAux, b == 0 ? BusInfo::kDefaultActive : 0);
+
+  // Parameters, the root unit and the program list.
+  IPlugVST3ControllerBase::Initialize(*this, parameters);
+  UnitInfo unitInfo{};
+  unitInfo.id = kRootUnitId;
+  unitInfo.parentUnitId = kNoParentUnitId;
+  unitInfo.programListId = NPresets() > 1 ? static_cast<ProgramListID>(kPresetParam) : kNoProgramListId;
+  UString(unitInfo.name, 128).fromAscii("Root");
+  addUnit(new Unit(unitInfo));
+  if (NPresets() > 0)
+  {
+    auto* list = new ProgramList(STR16("Factory Presets"), 0, kRootUnitId);
+    for (int i = 0; i < NPresets(); ++i)
+    {
+      String128 name = {};
+      UString(name, 128).fromAscii(GetPresetName(i));
+      list->addProgram(name);
+    }
+    addProgramList(list);
+  }
+
+  // Every parameter's reactions, in index order.
+  ParamGateScope gate(GetParamGate());
+  OnParamReset(kReset);
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::terminate() { return SingleComponentEffect::terminate(); }
+
+tresult PLUGIN_API IPlugVST3::activateBus(MediaType type, BusDirection dir, int32 index, TBool state)
+{
+  const tresult result = SingleComponentEffect::activateBus(type, dir, index, state);
+  if (result == kResultTrue && type == kAudio && dir == kInput) SetInputBusActive(index, state != 0);
+  return result;
+}
+
+tresult PLUGIN_API IPlugVST3::setActive(TBool state)
+{
+  {
+    ParamGateScope gate(GetParamGate());
+    OnActivate(state != 0);
+  }
+  return SingleComponentEffect::setActive(state);
+}
+
+tresult PLUGIN_API IPlugVST3::getState(IBStream* state)
+{
+  if (!state) return kInvalidArgument;
+  IByteChunk chunk;
+  {
+    ParamGateScope gate(GetParamGate());
+    if (!SerializeState(chunk)) return kResultFalse;
+  }
+  const int32_t flag = GetBypassed() ? 1 : 0;
+  const uint8_t flagBytes[4] = {static_cast<uint8_t>(flag), 0, 0, 0};
+  int32 written = 0;
+  state->write(chunk.GetData(), chunk.Size(), &written); // results of the writes are not checked
+  state->write(const_cast<uint8_t*>(flagBytes), 4, &written);
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::setState(IBStream* state)
+{
+  if (!state) return kInvalidArgument;
+  FlushControllerSide();
+  ParamGateScope gate(GetParamGate());
+  // 1. The stream in 128-byte blocks (WaveLab's failing reads kept).
+  IByteChunk chunk;
+  ReadStateBlocks(state, GetHost() == kHostWaveLab, chunk);
+  // 2. The parameters from position 0; 3. every reaction in index order, also after a short chunk.
+  const int pos = UnserializeState(chunk, 0);
+  OnParamReset(kPresetRecall);
+  // 4. The host-bypass flag right after the values.
+  int32_t flag = 0;
+  if (!ReadBypassFlag(state, pos, flag)) return kResultFalse;
+  // 5. The host-facing parameters, the host bypass on both sides, then the editor.
+  const ParamValue bypassValue = flag <= 0 ? 0.0 : 1.0;
+  UpdateParams(*this, bypassValue);
+  SetBypassed(bypassValue > 0.5);
+  OnRestoreState();
+  return kResultOk;
+}
+
+tresult IPlugVST3::getEditorState(IBStream*) { return kResultOk; }
+
+tresult IPlugVST3::setEditorState(IBStream*) { return kResultOk; }
+
+tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                                 int32 numOuts)
+{
+  if (numIns < 0 || numOuts < 0 || (numIns > 0 && !inputs) || (numOuts > 0 && !outputs)) return kInvalidArgument;
+  const BusLayout& layout = GetBusLayout();
+  // Only the buses of the channel configuration, each with its own channel count.
+  if (numIns > static_cast<int32>(layout.inputs.size()) || numOuts > static_cast<int32>(layout.outputs.size()))
+    return kResultFalse;
+  for (int32 i = 0; i < numIns; ++i)
+    if (inputs[i] != ArrangementFor(layout.inputs[static_cast<size_t>(i)])) return kResultFalse;
+  for (int32 i = 0; i < numOuts; ++i)
+    if (outputs[i] != ArrangementFor(layout.outputs[static_cast<size_t>(i)])) return kResultFalse;
+  return SingleComponentEffect::setBusArrangements(inputs, numIns, outputs, numOuts);
+}
+
+tresult PLUGIN_API IPlugVST3::canProcessSampleSize(int32 symbolicSampleSize)
+{
+  return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultTrue : kResultFalse;
+}
+
+uint32 PLUGIN_API IPlugVST3::getLatencySamples() { return static_cast<uint32>(GetLatency()); }
+
+tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
+{
+  if (!SetupProcessing(*this, setup)) return kResultFalse;
+  processSetup = setup;
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::setProcessing(TBool state)
+{
+  SetProcessing(*this, state != 0);
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
+{
+  BeginProcessCall(data);
+  ProcessParameterChanges(*this, data);
+  ProcessAudio(data);
+  EndProcessCall();
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID tag, ParamValue value)
+{
+  FlushControllerSide();
+  if (IPlugVST3ControllerBase::SetParamNormalized(*this, tag, value))
+  {
+    // A recalled preset: the host-facing parameters follow, and the host re-reads them.
+    UpdateParams(*this);
+    if (componentHandler) componentHandler->restartComponent(kParamValuesChanged);
+  }
+  return EditControllerEx1::setParamNormalized(tag, value);
+}
+
+ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID tag)
+{
+  FlushControllerSide();
+  return EditControllerEx1::getParamNormalized(tag);
+}
+
+tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
+{
+  const tresult result = EditControllerEx1::setComponentHandler(handler);
+  FlushControllerSide();
+  return result;
+}
+
+IPlugView* PLUGIN_API IPlugVST3::createView(FIDString) { return nullptr; }
+
+void IPlugVST3::SetLatency(int latency)
+{
+  IPlugProcessor::SetLatency(latency);
+  if (IsAudioThreadNow())
+  {
+    mLatencyRestartPending.store(true, std::memory_order_release); // told from the controller side
+    return;
+  }
+  if (componentHandler) componentHandler->restartComponent(kLatencyChanged);
+}
+
+void IPlugVST3::SendParameterValueFromUI(int paramIdx, double normalizedValue)
+{
+  if (!GetParam(paramIdx)) return;
+  if (IsAudioThreadNow())
+  {
+    // Audio thread: no controller-side objects, no host edit interfaces (see InformHostOfParamChange).
+    IPlugAPIBase::SendParameterValueFromUI(paramIdx, normalizedValue);
+    return;
+  }
+  if (Parameter* p = getParameterObject(static_cast<ParamID>(paramIdx))) p->setNormalized(normalizedValue);
+  // Outside a gesture of the editor the send is an edit of its own: begin, perform, end.
+  const bool ownEdit = mGestureDepth[static_cast<size_t>(paramIdx)] == 0;
+  if (ownEdit) beginEdit(static_cast<ParamID>(paramIdx));
+  IPlugAPIBase::SendParameterValueFromUI(paramIdx, normalizedValue);
+  if (ownEdit) endEdit(static_cast<ParamID>(paramIdx));
+}
+
+void IPlugVST3::OnIdle() { FlushControllerSide(); }
+
+void IPlugVST3::FlushControllerSide()
+{
+  if (IsAudioThreadNow()) return;
+  DrainAudioThreadSends();
+  if (mLatencyRestartPending.exchange(false, std::memory_order_acq_rel) && componentHandler)
+    componentHandler->restartComponent(kLatencyChanged);
+}
+
+void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalizedValue)
+{
+  if (IsAudioThreadNow())
+  {
+    AddOutputParamChange(paramIdx, normalizedValue);
+    QueueAudioThreadSend(paramIdx, normalizedValue);
+    return;
+  }
+  performEdit(static_cast<ParamID>(paramIdx), normalizedValue);
+}
+
+void IPlugVST3::BeginInformHostOfParamChange(int paramIdx)
+{
+  if (IsAudioThreadNow() || !GetParam(paramIdx)) return;
+  ++mGestureDepth[static_cast<size_t>(paramIdx)];
+  beginEdit(static_cast<ParamID>(paramIdx));
+}
+
+void IPlugVST3::EndInformHostOfParamChange(int paramIdx)
+{
+  if (IsAudioThreadNow() || !GetParam(paramIdx)) return;
+  int& depth = mGestureDepth[static_cast<size_t>(paramIdx)];
+  if (depth > 0) --depth;
+  endEdit(static_cast<ParamID>(paramIdx));
+}
+
+void IPlugVST3::AddOutputParamChange(int paramIdx, double normalizedValue)
+{
+  IParameterChanges* changes = OutputParameterChanges();
+  if (!changes) return;
+  int32 queueIndex = 0;
+  if (IParamValueQueue* queue = changes->addParameterData(static_cast<ParamID>(paramIdx), queueIndex))
+  {
+    int32 pointIndex = 0;
+    queue->addPoint(0, normalizedValue, pointIndex);
+  }
+}
+
+} // namespace iplug

@@ -1,0 +1,103 @@
+#include "IPlugVST3_Buffers.h"
+
+#include <algorithm>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace iplug
+{
+
+namespace
+{
+template <typename T>
+T* ChannelPtr(const AudioBusBuffers* buses, int32 nBuses, int bus, int channel, int sampleSize)
+{
+  if (!buses || bus >= nBuses) return nullptr;
+  const AudioBusBuffers& b = buses[bus];
+  if (channel >= b.numChannels) return nullptr;
+  void** channels = sampleSize == kSample64 ? reinterpret_cast<void**>(b.channelBuffers64)
+                                            : reinterpret_cast<void**>(b.channelBuffers32);
+  return channels ? static_cast<T*>(channels[channel]) : nullptr;
+}
+} // namespace
+
+VST3AudioBuffers::VST3AudioBuffers(std::vector<int> inputBusChannels, std::vector<int> outputBusChannels)
+{
+  for (int b = 0; b < static_cast<int>(inputBusChannels.size()); ++b)
+    for (int c = 0; c < inputBusChannels[static_cast<size_t>(b)]; ++c) mInMap.push_back({b, c});
+  for (int b = 0; b < static_cast<int>(outputBusChannels.size()); ++b)
+    for (int c = 0; c < outputBusChannels[static_cast<size_t>(b)]; ++c) mOutMap.push_back({b, c});
+  mIn.assign(mInMap.size(), nullptr);
+  mOut.assign(mOutMap.size(), nullptr);
+}
+
+void VST3AudioBuffers::Allocate(int maxBlockSize, int symbolicSampleSize)
+{
+  mMaxBlockSize = std::max(maxBlockSize, 1);
+  mSampleSize = symbolicSampleSize;
+  const auto n = static_cast<size_t>(mMaxBlockSize);
+  mInScratch.assign(mInMap.size(), std::vector<double>(n, 0.0));
+  mOutScratch.assign(mOutMap.size(), std::vector<double>(n, 0.0));
+  mSilence.assign(n, 0.0);
+  mDiscard.assign(n, 0.0);
+}
+
+void VST3AudioBuffers::Prepare(const ProcessData& data, int offset, int nFrames)
+{
+  const auto n = static_cast<size_t>(nFrames);
+  if (mSampleSize == kSample64)
+  {
+    for (size_t o = 0; o < mOutMap.size(); ++o)
+    {
+      double* out = ChannelPtr<double>(data.outputs, data.numOutputs, mOutMap[o].bus, mOutMap[o].channel, kSample64);
+      mOut[o] = out ? out + offset : mDiscard.data();
+    }
+    for (size_t i = 0; i < mInMap.size(); ++i)
+    {
+      double* in = ChannelPtr<double>(data.inputs, data.numInputs, mInMap[i].bus, mInMap[i].channel, kSample64);
+      if (!in)
+      {
+        mIn[i] = mSilence.data();
+        continue;
+      }
+      in += offset;
+      const bool aliased = std::find(mOut.begin(), mOut.end(), in) != mOut.end();
+      if (aliased)
+      {
+        std::copy(in, in + n, mInScratch[i].begin());
+        mIn[i] = mInScratch[i].data();
+      }
+      else
+        mIn[i] = in;
+    }
+    return;
+  }
+
+  for (size_t i = 0; i < mInMap.size(); ++i)
+  {
+    const float* in = ChannelPtr<float>(data.inputs, data.numInputs, mInMap[i].bus, mInMap[i].channel, kSample32);
+    if (!in)
+    {
+      mIn[i] = mSilence.data();
+      continue;
+    }
+    std::copy(in + offset, in + offset + n, mInScratch[i].begin()); // float to double, exact
+    mIn[i] = mInScratch[i].data();
+  }
+  for (size_t o = 0; o < mOutMap.size(); ++o) mOut[o] = mOutScratch[o].data();
+}
+
+void VST3AudioBuffers::Finish(ProcessData& data, int offset, int nFrames)
+{
+  if (mSampleSize == kSample64) return;
+  for (size_t o = 0; o < mOutMap.size(); ++o)
+  {
+    float* out = ChannelPtr<float>(data.outputs, data.numOutputs, mOutMap[o].bus, mOutMap[o].channel, kSample32);
+    if (!out) continue;
+    const double* src = mOutScratch[o].data();
+    for (int s = 0; s < nFrames; ++s) out[offset + s] = static_cast<float>(src[s]);
+  }
+}
+
+} // namespace iplug

@@ -1,0 +1,61 @@
+#include "IPlugVST3_ControllerBase.h"
+
+#include <cmath>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace iplug
+{
+
+void IPlugVST3ControllerBase::Initialize(IPlugAPIBase& plug, ParameterContainer& parameters)
+{
+  mParameters = &parameters;
+  if (plug.NPresets() > 0)
+  {
+    mPresetParameter = new IPlugVST3PresetParameter(plug.NPresets());
+    parameters.addParameter(mPresetParameter);
+  }
+  mBypassParameter = new IPlugVST3BypassParameter();
+  parameters.addParameter(mBypassParameter);
+  for (int i = 0; i < plug.NParams(); ++i)
+    parameters.addParameter(new IPlugVST3Parameter(plug.GetParam(i), static_cast<ParamID>(i), kRootUnitId));
+}
+
+bool IPlugVST3ControllerBase::SetParamNormalized(IPlugAPIBase& plug, ParamID tag, ParamValue value)
+{
+  if (tag == kPresetParam)
+  {
+    const int idx = static_cast<int>(std::round((plug.NPresets() - 1) * value));
+    return plug.RestorePreset(idx);
+  }
+  if (tag >= static_cast<ParamID>(plug.NParams())) return false;
+  ParamGateScope gate(plug.GetParamGate());
+  plug.GetParam(static_cast<int>(tag))->SetNormalized(value);
+  plug.OnParamChangeUI(static_cast<int>(tag), kHost);
+  return false;
+}
+
+void IPlugVST3ControllerBase::UpdateParams(IPlugAPIBase& plug)
+{
+  if (!mParameters) return;
+  for (int i = 0; i < plug.NParams(); ++i)
+    if (Parameter* p = mParameters->getParameter(static_cast<ParamID>(i))) p->setNormalized(plug.GetParam(i)->GetNormalized());
+}
+
+void IPlugVST3ControllerBase::UpdateParams(IPlugAPIBase& plug, ParamValue bypassValue)
+{
+  UpdateParams(plug);
+  if (mBypassParameter) mBypassParameter->setNormalized(bypassValue);
+}
+
+void IPlugVST3ControllerBase::DrainAudioThreadSends()
+{
+  if (mAudioThreadSends.Empty() || !mParameters) return;
+  std::lock_guard<std::mutex> lock(mDrainMutex);
+  AudioThreadSendQueue::Entry entry;
+  while (mAudioThreadSends.Pop(entry))
+    if (Parameter* p = mParameters->getParameter(static_cast<ParamID>(entry.paramIdx))) p->setNormalized(entry.value);
+}
+
+} // namespace iplug

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+
+namespace iplug
+{
+
+/** Host automation whose reactions are still to run (audio thread only).
+ *
+ * The processing call stores each changed value at once; the reactions run when the audio thread gets the
+ * parameter gate. When another thread holds the gate, the indices stay here, in the order the host first
+ * delivered them, and run at the next block that gets the gate. A parameter already pending keeps its place
+ * and takes the newer sample offset. */
+template <int kMaxParams>
+class PendingParamChanges
+{
+public:
+  struct Change
+  {
+    int paramIdx;
+    int sampleOffset;
+  };
+
+  /** Records a change of paramIdx (0 .. kMaxParams-1); others are ignored. */
+  void Add(int paramIdx, int sampleOffset)
+  {
+    if (paramIdx < 0 || paramIdx >= kMaxParams) return;
+    const int slot = mSlotOf[paramIdx];
+    if (slot >= 0)
+    {
+      mChanges[slot].sampleOffset = sampleOffset;
+      return;
+    }
+    mSlotOf[paramIdx] = mCount;
+    mChanges[mCount++] = Change{paramIdx, sampleOffset};
+  }
+
+  /** Changes carried into a new block happen at its start. */
+  void CarryOver()
+  {
+    for (int i = 0; i < mCount; ++i) mChanges[i].sampleOffset = 0;
+  }
+
+  int Count() const { return mCount; }
+  bool Empty() const { return mCount == 0; }
+  const Change& operator[](int i) const { return mChanges[i]; }
+
+  void Clear()
+  {
+    for (int i = 0; i < mCount; ++i) mSlotOf[mChanges[i].paramIdx] = -1;
+    mCount = 0;
+  }
+
+private:
+  std::array<Change, kMaxParams> mChanges{};
+  std::array<int, kMaxParams> mSlotOf = MakeEmptySlots();
+  int mCount = 0;
+
+  static constexpr std::array<int, kMaxParams> MakeEmptySlots()
+  {
+    std::array<int, kMaxParams> slots{};
+    for (auto& slot : slots) slot = -1;
+    return slots;
+  }
+};
+
+} // namespace iplug

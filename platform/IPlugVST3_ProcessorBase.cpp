@@ -1,0 +1,166 @@
+#include "IPlugVST3_ProcessorBase.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace iplug
+{
+
+namespace
+{
+std::vector<int> ParseBuses(const std::string& text)
+{
+  std::vector<int> buses;
+  std::stringstream stream(text);
+  std::string bus;
+  while (std::getline(stream, bus, '.')) buses.push_back(std::atoi(bus.c_str()));
+  return buses;
+}
+
+int Sum(const std::vector<int>& v)
+{
+  int total = 0;
+  for (int n : v) total += n;
+  return total;
+}
+} // namespace
+
+BusLayout WidestBusLayout(const char* channelIOStr)
+{
+  BusLayout widest;
+  std::stringstream stream(channelIOStr ? channelIOStr : "");
+  std::string configuration;
+  while (stream >> configuration)
+  {
+    const auto dash = configuration.find('-');
+    if (dash == std::string::npos) continue;
+    BusLayout layout{ParseBuses(configuration.substr(0, dash)), ParseBuses(configuration.substr(dash + 1))};
+    if (layout.inputs.size() > widest.inputs.size() ||
+        (layout.inputs.size() == widest.inputs.size() && Sum(layout.inputs) > Sum(widest.inputs)))
+      widest.inputs = layout.inputs;
+    if (layout.outputs.size() > widest.outputs.size() ||
+        (layout.outputs.size() == widest.outputs.size() && Sum(layout.outputs) > Sum(widest.outputs)))
+      widest.outputs = layout.outputs;
+  }
+  return widest;
+}
+
+IPlugVST3ProcessorBase::IPlugVST3ProcessorBase(const Config& config)
+: IPlugProcessor(config)
+, mBusLayout(WidestBusLayout(config.channelIOStr))
+, mBuffers(mBusLayout.inputs, mBusLayout.outputs)
+{
+  // The main buses are active from the start; auxiliary input buses (the side chain) only once the host
+  // activates them.
+  if (!mBusLayout.inputs.empty()) SetChannelConnections(kInput, 0, mBusLayout.inputs[0], true);
+  SetChannelConnections(kOutput, 0, Sum(mBusLayout.outputs), true);
+  mSetup.processMode = kRealtime;
+  mSetup.symbolicSampleSize = kSample32;
+  mSetup.maxSamplesPerBlock = 0;
+  mSetup.sampleRate = GetSampleRate();
+}
+
+bool IPlugVST3ProcessorBase::SetupProcessing(IPlugAPIBase& plug, const ProcessSetup& setup)
+{
+  if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64) return false;
+  ParamGateScope gate(plug.GetParamGate());
+  mSetup = setup;
+  SetSampleRate(setup.sampleRate);
+  SetBlockSize(setup.maxSamplesPerBlock);
+  mBuffers.Allocate(setup.maxSamplesPerBlock, setup.symbolicSampleSize);
+  OnReset();
+  return true;
+}
+
+void IPlugVST3ProcessorBase::SetProcessing(IPlugAPIBase& plug, bool processing)
+{
+  if (processing) return;
+  ParamGateScope gate(plug.GetParamGate());
+  OnReset();
+}
+
+void IPlugVST3ProcessorBase::SetInputBusActive(int busIdx, bool active)
+{
+  if (busIdx < 0 || busIdx >= static_cast<int>(mBusLayout.inputs.size())) return;
+  int first = 0;
+  for (int b = 0; b < busIdx; ++b) first += mBusLayout.inputs[static_cast<size_t>(b)];
+  SetChannelConnections(kInput, first, mBusLayout.inputs[static_cast<size_t>(busIdx)], active);
+}
+
+void IPlugVST3ProcessorBase::BeginProcessCall(ProcessData& data)
+{
+  mProcessThread.store(std::this_thread::get_id(), std::memory_order_release);
+  mOutputParamChanges = data.outputParameterChanges;
+}
+
+void IPlugVST3ProcessorBase::EndProcessCall()
+{
+  mOutputParamChanges = nullptr;
+  mProcessThread.store(std::thread::id{}, std::memory_order_release);
+}
+
+void IPlugVST3ProcessorBase::ProcessParameterChanges(IPlugAPIBase& plug, ProcessData& data)
+{
+  if (!mPending.Empty()) mPending.CarryOver(); // left from a block whose gate was taken
+
+  if (IParameterChanges* changes = data.inputParameterChanges)
+  {
+    const int32 nQueues = changes->getParameterCount();
+    for (int32 q = 0; q < nQueues; ++q)
+    {
+      IParamValueQueue* queue = changes->getParameterData(q);
+      if (!queue) continue;
+      const int32 nPoints = queue->getPointCount();
+      if (nPoints <= 0) continue;
+      int32 offset = 0;
+      ParamValue value = 0.0;
+      if (queue->getPoint(nPoints - 1, offset, value) != kResultTrue) continue; // the last point counts
+      const ParamID id = queue->getParameterId();
+      if (id == kBypassParam)
+      {
+        mHostBypass.store(value > 0.5, std::memory_order_release);
+        continue;
+      }
+      if (id < static_cast<ParamID>(plug.NParams()) && id < static_cast<ParamID>(kMaxParams))
+      {
+        plug.GetParam(static_cast<int>(id))->SetNormalized(value); // stored now, atomically
+        mPending.Add(static_cast<int>(id), offset);
+      }
+      // "Preset" and anything else: ignored here.
+    }
+  }
+
+  if (mPending.Empty()) return;
+  ParamGate& gate = plug.GetParamGate();
+  if (!gate.TryEnter()) return; // another thread is reacting: run these at the next block
+  for (int i = 0; i < mPending.Count(); ++i) plug.OnParamChange(mPending[i].paramIdx, kHost, mPending[i].sampleOffset);
+  mPending.Clear();
+  gate.Leave();
+}
+
+void IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data)
+{
+  for (int32 b = 0; b < data.numOutputs; ++b) data.outputs[b].silenceFlags = 0;
+  const int nFrames = data.numSamples;
+  const int maxBlock = mBuffers.MaxBlockSize();
+  if (nFrames <= 0 || maxBlock <= 0 || data.symbolicSampleSize != mSetup.symbolicSampleSize) return;
+
+  const bool bypassed = GetBypassed();
+  for (int offset = 0; offset < nFrames; offset += maxBlock)
+  {
+    const int n = std::min(maxBlock, nFrames - offset);
+    mBuffers.Prepare(data, offset, n);
+    if (bypassed)
+      PassThroughBuffers(mBuffers.Inputs(), mBuffers.Outputs(), n);
+    else
+      ProcessBlock(mBuffers.Inputs(), mBuffers.Outputs(), n);
+    mBuffers.Finish(data, offset, n);
+  }
+}
+
+} // namespace iplug

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "IPlugAPIBase.h"
+#include "IPlugProcessor.h"
+#include "IPlugVST3_Buffers.h"
+#include "IPlugVST3_PendingChanges.h"
+#include "IPlugVST3_Parameter.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+namespace iplug
+{
+
+/** Bus layout of the widest configuration of a channel I/O string ("2-2 2.2-2": inputs 2 + 2, output 2):
+ * configurations are separated by spaces, inputs from outputs by '-', buses by '.'. */
+struct BusLayout
+{
+  std::vector<int> inputs;  // channels per input bus; bus 0 is the main input, later buses auxiliary
+  std::vector<int> outputs; // channels per output bus
+};
+BusLayout WidestBusLayout(const char* channelIOStr);
+
+/** The processing side of the VST 3 wrapper: set-up, reset, parameter changes of each processing call,
+ * host bypass and the audio itself. Plain C++ on the SDK's data structures, no COM. */
+class IPlugVST3ProcessorBase : public IPlugProcessor
+{
+public:
+  static constexpr int kMaxParams = 512;
+
+  explicit IPlugVST3ProcessorBase(const Config& config);
+
+  const BusLayout& GetBusLayout() const { return mBusLayout; }
+
+  /** setupProcessing: refuses sample sizes other than 32 and 64 bit and calls nothing then; otherwise stores
+   * the set-up, sets the sample rate and block size, allocates the conversion buffers, then OnReset. */
+  bool SetupProcessing(IPlugAPIBase& plug, const Steinberg::Vst::ProcessSetup& setup);
+  /** setProcessing: OnReset when processing is switched off. */
+  void SetProcessing(IPlugAPIBase& plug, bool processing);
+  /** activateBus for audio input buses: the channels of an input bus count as connected while it is active. */
+  void SetInputBusActive(int busIdx, bool active);
+
+  /** Audio thread, before the audio of each processing call. */
+  void ProcessParameterChanges(IPlugAPIBase& plug, Steinberg::Vst::ProcessData& data);
+  /** Audio thread: the pass-through while the host bypass is on, else the engine. */
+  void ProcessAudio(Steinberg::Vst::ProcessData& data);
+
+  /** The host bypass of the processing side. */
+  bool GetBypassed() const { return mHostBypass.load(std::memory_order_acquire); }
+  void SetBypassed(bool bypassed) { mHostBypass.store(bypassed, std::memory_order_release); }
+
+  const Steinberg::Vst::ProcessSetup& GetProcessSetup() const { return mSetup; }
+
+  /** True on the thread that is inside a processing call of this instance. */
+  bool IsAudioThreadNow() const { return mProcessThread.load(std::memory_order_acquire) == std::this_thread::get_id(); }
+
+protected:
+  /** Marks the calling thread as the audio thread of this instance for the processing call. */
+  void BeginProcessCall(Steinberg::Vst::ProcessData& data);
+  void EndProcessCall();
+  /** The output parameter changes of the running processing call (audio thread), or null. */
+  Steinberg::Vst::IParameterChanges* OutputParameterChanges() const { return mOutputParamChanges; }
+
+private:
+  BusLayout mBusLayout;
+  VST3AudioBuffers mBuffers;
+  Steinberg::Vst::ProcessSetup mSetup{};
+  std::atomic<bool> mHostBypass{false};
+  std::atomic<std::thread::id> mProcessThread{};
+  Steinberg::Vst::IParameterChanges* mOutputParamChanges = nullptr; // audio thread only
+  PendingParamChanges<kMaxParams> mPending;                          // audio thread only
+};
+
+} // namespace iplug

@@ -1,0 +1,437 @@
+// The VST 3 wrapper through the bundle: buses, parameters, units and programs, set-up and latency,
+// processing with automation, host bypass, program changes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <set>
+
+#include "TestHost.h"
+
+using namespace testhost;
+
+namespace
+{
+constexpr int kNumParams = 37;
+constexpr ParamID kBypassId = 65536;
+constexpr ParamID kPresetId = 65537;
+
+std::vector<double> Noise(size_t n, unsigned seed, double amplitude = 0.5)
+{
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> dist(-amplitude, amplitude);
+  std::vector<double> v(n);
+  for (auto& x : v) x = dist(rng);
+  return v;
+}
+
+double ExpNorm(double v, double lo, double hi) { return std::log(v / lo) / std::log(hi / lo); }
+
+std::vector<double> Slice(const std::vector<double>& v, size_t from, size_t n)
+{
+  return std::vector<double>(v.begin() + static_cast<long>(from), v.begin() + static_cast<long>(from + n));
+}
+
+struct Fixture : ::testing::Test
+{
+  Plugin plug;
+  void SetUp() override { plug.Initialize(); }
+};
+} // namespace
+
+using Vst3Plugin = Fixture;
+
+TEST_F(Vst3Plugin, BusesAreStereoInWithInactiveSideChainAndStereoOut)
+{
+  IComponent* c = plug.component;
+  ASSERT_EQ(c->getBusCount(kAudio, kInput), 2);
+  ASSERT_EQ(c->getBusCount(kAudio, kOutput), 1);
+  EXPECT_EQ(c->getBusCount(kEvent, kInput), 0);
+  BusInfo info;
+  ASSERT_EQ(c->getBusInfo(kAudio, kInput, 0, info), kResultTrue);
+  EXPECT_EQ(info.channelCount, 2);
+  EXPECT_EQ(info.busType, kMain);
+  EXPECT_EQ(info.flags & BusInfo::kDefaultActive, static_cast<uint32>(BusInfo::kDefaultActive));
+  ASSERT_EQ(c->getBusInfo(kAudio, kInput, 1, info), kResultTrue);
+  EXPECT_EQ(info.channelCount, 2);
+  EXPECT_EQ(info.busType, kAux);
+  EXPECT_EQ(info.flags & BusInfo::kDefaultActive, 0u);
+  ASSERT_EQ(c->getBusInfo(kAudio, kOutput, 0, info), kResultTrue);
+  EXPECT_EQ(info.channelCount, 2);
+  EXPECT_EQ(info.busType, kMain);
+
+  SpeakerArrangement arr = 0;
+  ASSERT_EQ(plug.processor->getBusArrangement(kInput, 1, arr), kResultTrue);
+  EXPECT_EQ(arr, SpeakerArr::kStereo);
+  SpeakerArrangement stereo[2] = {SpeakerArr::kStereo, SpeakerArr::kStereo};
+  SpeakerArrangement mono[2] = {SpeakerArr::kMono, SpeakerArr::kMono};
+  EXPECT_EQ(plug.processor->setBusArrangements(stereo, 2, stereo, 1), kResultTrue);
+  EXPECT_EQ(plug.processor->setBusArrangements(mono, 1, mono, 1), kResultFalse);
+  EXPECT_EQ(c->activateBus(kAudio, kInput, 1, true), kResultTrue);
+  EXPECT_EQ(c->activateBus(kAudio, kInput, 1, false), kResultTrue);
+}
+
+TEST_F(Vst3Plugin, ParametersInHostOrderWithTheirFlags)
+{
+  IEditController* ec = plug.controller;
+  ASSERT_EQ(ec->getParameterCount(), kNumParams + 2);
+  ParameterInfo info;
+
+  ASSERT_EQ(ec->getParameterInfo(0, info), kResultOk);
+  EXPECT_EQ(info.id, kPresetId);
+  EXPECT_EQ(ToUtf8(info.title), "Preset");
+  EXPECT_EQ(ToUtf8(info.units), "");
+  EXPECT_EQ(info.stepCount, 8);
+  EXPECT_EQ(info.flags, 0x8000);
+  EXPECT_EQ(info.defaultNormalizedValue, 0.0);
+  EXPECT_EQ(info.unitId, kRootUnitId);
+
+  ASSERT_EQ(ec->getParameterInfo(1, info), kResultOk);
+  EXPECT_EQ(info.id, kBypassId);
+  EXPECT_EQ(ToUtf8(info.title), "Bypass");
+  EXPECT_EQ(info.stepCount, 1);
+  EXPECT_EQ(info.flags, 0x10009);
+  EXPECT_EQ(info.defaultNormalizedValue, 0.0);
+  String128 text;
+  ASSERT_EQ(ec->getParamStringByValue(kBypassId, 0.0, text), kResultOk);
+  EXPECT_EQ(ToUtf8(text), "off");
+  ASSERT_EQ(ec->getParamStringByValue(kBypassId, 1.0, text), kResultOk);
+  EXPECT_EQ(ToUtf8(text), "on");
+
+  const std::set<int> notAutomatable = {0, 1, 32, 33};
+  const std::set<int> enumerated = {0, 1, 7, 8, 9, 10, 11, 12, 22, 23, 24, 28, 30, 31, 32, 33, 34, 35};
+  for (int i = 0; i < kNumParams; ++i)
+  {
+    ASSERT_EQ(ec->getParameterInfo(2 + i, info), kResultOk);
+    EXPECT_EQ(info.id, static_cast<ParamID>(i));
+    EXPECT_EQ(info.unitId, kRootUnitId);
+    const bool automatable = !notAutomatable.count(i);
+    EXPECT_EQ((info.flags & ParameterInfo::kCanAutomate) != 0, automatable) << "parameter " << i;
+    EXPECT_EQ((info.flags & ParameterInfo::kIsList) != 0, enumerated.count(i) == 1) << "parameter " << i;
+    if (!enumerated.count(i))
+    {
+      EXPECT_EQ(info.stepCount, 0) << "parameter " << i;
+    }
+    EXPECT_EQ(ec->getParamNormalized(static_cast<ParamID>(i)), info.defaultNormalizedValue) << "parameter " << i;
+  }
+
+  ASSERT_EQ(ec->getParameterInfo(2 + 0, info), kResultOk);
+  EXPECT_EQ(ToUtf8(info.title), "#Bands");
+  EXPECT_EQ(info.stepCount, 2);
+  ASSERT_EQ(ec->getParameterInfo(2 + 2, info), kResultOk);
+  EXPECT_EQ(ToUtf8(info.title), "LMXovr");
+  EXPECT_EQ(ToUtf8(info.units), "Hz");
+  EXPECT_NEAR(info.defaultNormalizedValue, ExpNorm(300, 80, 4000), 1e-12);
+  ASSERT_EQ(ec->getParameterInfo(2 + 3, info), kResultOk);
+  EXPECT_NEAR(info.defaultNormalizedValue, ExpNorm(3000, 160, 8000), 1e-12);
+  ASSERT_EQ(ec->getParameterInfo(2 + 29, info), kResultOk);
+  EXPECT_EQ(ToUtf8(info.title), "B-Mono");
+  EXPECT_NEAR(info.defaultNormalizedValue, ExpNorm(90, 20, 325), 1e-12);
+  ASSERT_EQ(ec->getParameterInfo(2 + 16, info), kResultOk);
+  EXPECT_EQ(ToUtf8(info.units), ": 1");
+  EXPECT_EQ(info.defaultNormalizedValue, 1.0);
+  for (int i : {4, 5, 6, 13, 14, 15, 25, 26, 27, 36})
+  {
+    ASSERT_EQ(ec->getParameterInfo(2 + i, info), kResultOk);
+    EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, 0.5) << "parameter " << i;
+  }
+  for (int i : {19, 20, 21})
+  {
+    ASSERT_EQ(ec->getParameterInfo(2 + i, info), kResultOk);
+    EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, 0.4) << "parameter " << i;
+  }
+
+  ASSERT_EQ(ec->getParamStringByValue(0, 1.0, text), kResultOk);
+  EXPECT_EQ(ToUtf8(text), "1-Band");
+  ASSERT_EQ(ec->getParamStringByValue(28, 1.0, text), kResultOk);
+  EXPECT_EQ(ToUtf8(text), "Bypass");
+}
+
+TEST_F(Vst3Plugin, RootUnitAndFactoryPresetsProgramList)
+{
+  IUnitInfo* ui = plug.unitInfo;
+  ASSERT_EQ(ui->getUnitCount(), 1);
+  UnitInfo unit;
+  ASSERT_EQ(ui->getUnitInfo(0, unit), kResultOk);
+  EXPECT_EQ(unit.id, kRootUnitId);
+  EXPECT_EQ(unit.parentUnitId, kNoParentUnitId);
+  EXPECT_EQ(unit.programListId, 65537);
+  EXPECT_EQ(ToUtf8(unit.name), "Root");
+
+  ASSERT_EQ(ui->getProgramListCount(), 1);
+  ProgramListInfo list;
+  ASSERT_EQ(ui->getProgramListInfo(0, list), kResultOk);
+  EXPECT_EQ(list.id, 0);
+  EXPECT_EQ(ToUtf8(list.name), "Factory Presets");
+  ASSERT_EQ(list.programCount, 9);
+  const char* names[9] = {"Default",    "Safe Track", "2-Band Safe", "3-Band Safe", "Vinyl Prep",
+                          "WideNSolid", "Max Wide",   "Soft3Boost",  "ExtSC Mod"};
+  for (int i = 0; i < 9; ++i)
+  {
+    String128 name;
+    ASSERT_EQ(ui->getProgramName(0, i, name), kResultOk);
+    EXPECT_EQ(ToUtf8(name), names[i]);
+    EXPECT_EQ(ui->hasProgramPitchNames(0, i), kResultFalse);
+  }
+}
+
+TEST_F(Vst3Plugin, SetupReportsLatencyThroughTheComponentHandler)
+{
+  EXPECT_EQ(plug.processor->canProcessSampleSize(kSample32), kResultTrue);
+  EXPECT_EQ(plug.processor->canProcessSampleSize(kSample64), kResultTrue);
+  EXPECT_EQ(plug.processor->canProcessSampleSize(2), kResultFalse);
+  ProcessSetup bad{kRealtime, 2, 512, 44100.0};
+  EXPECT_EQ(plug.processor->setupProcessing(bad), kResultFalse);
+  EXPECT_EQ(plug.processor->getLatencySamples(), 0u);
+  plug.handler.Take();
+
+  ASSERT_EQ(plug.Setup(44100.0), kResultOk);
+  EXPECT_EQ(plug.processor->getLatencySamples(), 500u);
+  auto events = plug.handler.Take();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, ComponentHandler::Event::kRestart);
+  EXPECT_EQ(static_cast<int>(events[0].value), kLatencyChanged);
+
+  // Same latency: no report. New latency: one.
+  plug.Shutdown();
+  plug.Initialize();
+  plug.handler.Take();
+  ProcessSetup s48{kRealtime, kSample64, 512, 48000.0};
+  ASSERT_EQ(plug.processor->setupProcessing(s48), kResultOk);
+  EXPECT_EQ(plug.processor->getLatencySamples(), 500u);
+  EXPECT_TRUE(plug.handler.Take().empty());
+  ProcessSetup s96{kRealtime, kSample64, 512, 96000.0};
+  ASSERT_EQ(plug.processor->setupProcessing(s96), kResultOk);
+  EXPECT_EQ(plug.processor->getLatencySamples(), 1000u);
+  EXPECT_EQ(plug.handler.Take().size(), 1u);
+  ProcessSetup s192{kRealtime, kSample32, 512, 192000.0};
+  ASSERT_EQ(plug.processor->setupProcessing(s192), kResultOk);
+  EXPECT_EQ(plug.processor->getLatencySamples(), 2000u);
+}
+
+TEST_F(Vst3Plugin, NoEditorViewYetAndProcessContextRequirements)
+{
+  EXPECT_EQ(plug.controller->createView(ViewType::kEditor), nullptr);
+  IProcessContextRequirements* req = nullptr;
+  ASSERT_EQ(plug.component->queryInterface(IProcessContextRequirements::iid, reinterpret_cast<void**>(&req)), kResultOk);
+  EXPECT_EQ(req->getProcessContextRequirements(), 0u);
+  req->release();
+  IConnectionPoint* cp = nullptr;
+  EXPECT_EQ(plug.component->queryInterface(IConnectionPoint::iid, reinterpret_cast<void**>(&cp)), kNoInterface);
+}
+
+TEST_F(Vst3Plugin, ProcessesAudioWithTheReportedLatency)
+{
+  ASSERT_EQ(plug.Setup(44100.0), kResultOk);
+  const auto in = Noise(4096, 1);
+  std::vector<double> outL, outR, allL;
+  for (size_t b = 0; b < 8; ++b)
+  {
+    plug.Process(Slice(in, b * 512, 512), Slice(in, b * 512, 512), outL, outR);
+    allL.insert(allL.end(), outL.begin(), outL.end());
+  }
+  // Silent for the latency, then a signal.
+  for (size_t s = 0; s < 500; ++s) ASSERT_EQ(allL[s], 0.0) << s;
+  double energy = 0;
+  for (size_t s = 500; s < allL.size(); ++s) energy += allL[s] * allL[s];
+  EXPECT_GT(energy, 1.0);
+}
+
+TEST_F(Vst3Plugin, AutomationStoresTheLastPointAndIgnoresPresetPoints)
+{
+  ASSERT_EQ(plug.Setup(44100.0), kResultOk);
+  const auto in = Noise(256, 2);
+  std::vector<double> outL, outR;
+  ParameterChanges changes;
+  changes.Add(4, 0.25, 0); // L-Width 50 %
+  changes.Add(4, 0.75, 100); // last point: 150 %
+  changes.Add(kPresetId, 1.0, 0); // ignored in processing
+  plug.Process(in, in, outL, outR, &changes);
+  const auto state = plug.GetState();
+  EXPECT_DOUBLE_EQ(ReadDouble(state, 4 * 8), 150.0);
+  EXPECT_DOUBLE_EQ(ReadDouble(state, 0), 0.0); // no preset recalled ("ExtSC Mod" would be 1-Band)
+  // Host automation runs no host edit.
+  for (const auto& e : plug.handler.Take()) EXPECT_EQ(e.kind, ComponentHandler::Event::kRestart);
+}
+
+TEST_F(Vst3Plugin, SendsOnTheAudioThreadGoToOutputChangesNotToTheHostEditCalls)
+{
+  ASSERT_EQ(plug.Setup(44100.0), kResultOk);
+  plug.handler.Take();
+  const auto in = Noise(256, 3);
+  std::vector<double> outL, outR;
+  // Three bands: "LMXovr" automated to 2000 Hz pushes "MHXovr" to 4000 Hz through a send.
+  ParameterChanges changes, outChanges;
+  changes.Add(2, ExpNorm(2000, 80, 4000), 17);
+  plug.Process(in, in, outL, outR, &changes, &outChanges);
+  double sent = -1;
+  ASSERT_TRUE(outChanges.LastValue(3, sent));
+  EXPECT_NEAR(sent, ExpNorm(4000, 160, 8000), 1e-12);
+  EXPECT_TRUE(plug.handler.Take().empty()); // no begin/perform/end from the audio thread
+  // The controller side has the value once it is asked.
+  EXPECT_NEAR(plug.controller->getParamNormalized(3), ExpNorm(4000, 160, 8000), 1e-12);
+  EXPECT_DOUBLE_EQ(ReadDouble(plug.GetState(), 3 * 8), 4000.0);
+
+  // Without output parameter changes from the host the value still reaches the controller side.
+  ParameterChanges changes2;
+  changes2.Add(2, ExpNorm(3000, 80, 4000), 0);
+  plug.Process(in, in, outL, outR, &changes2, nullptr);
+  EXPECT_NEAR(plug.controller->getParamNormalized(3), ExpNorm(6000, 160, 8000), 1e-12);
+}
+
+TEST_F(Vst3Plugin, SendsFromTheHostThreadAreBeginPerformEnd)
+{
+  // The controller-side program change runs the reactions on this thread: "ExtSC Mod" switches the side chain
+  // on with "Advanced" already on, so nothing is sent; a state whose "ExtSC" is on and "Advanced" off makes the
+  // reaction send "Advanced" 1.
+  auto state = plug.GetState();
+  WriteDouble(state, 33 * 8, 1.0);
+  plug.handler.Take();
+  ASSERT_EQ(plug.SetState(state), kResultOk);
+  auto events = plug.handler.Take();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].kind, ComponentHandler::Event::kBegin);
+  EXPECT_EQ(events[0].id, 32u);
+  EXPECT_EQ(events[1].kind, ComponentHandler::Event::kPerform);
+  EXPECT_EQ(events[1].id, 32u);
+  EXPECT_EQ(events[1].value, 1.0);
+  EXPECT_EQ(events[2].kind, ComponentHandler::Event::kEnd);
+  EXPECT_EQ(events[2].id, 32u);
+  EXPECT_EQ(plug.controller->getParamNormalized(32), 1.0);
+}
+
+TEST_F(Vst3Plugin, ControllerSideChangeStoresTheValueWithoutTheProcessorReaction)
+{
+  // "LMXovr" to 2000 Hz on the controller side: stored, but the three-band rule (a processor reaction) does not
+  // run, so "MHXovr" stays at 3000 Hz.
+  ASSERT_EQ(plug.controller->setParamNormalized(2, ExpNorm(2000, 80, 4000)), kResultOk);
+  EXPECT_NEAR(plug.controller->getParamNormalized(2), ExpNorm(2000, 80, 4000), 1e-12);
+  const auto state = plug.GetState();
+  EXPECT_NEAR(ReadDouble(state, 16), 2000.0, 1e-9);
+  EXPECT_DOUBLE_EQ(ReadDouble(state, 24), 3000.0);
+  EXPECT_TRUE(plug.handler.Take().empty());
+}
+
+TEST_F(Vst3Plugin, ProgramChangeRecallsPresets)
+{
+  IEditController* ec = plug.controller;
+  // 1.0: preset 8 "ExtSC Mod".
+  ASSERT_EQ(ec->setParamNormalized(kPresetId, 1.0), kResultOk);
+  auto state = plug.GetState();
+  EXPECT_EQ(ReadDouble(state, 0), 2.0);                          // 1-Band
+  EXPECT_EQ(ReadDouble(state, 16 * 8), 1.7000000476837158203125); // L-Ratio
+  EXPECT_EQ(ReadDouble(state, 19 * 8), 4.69999980926513671875);   // L-Offset
+  EXPECT_EQ(ReadDouble(state, 25 * 8), -2.0);                    // L-Trim
+  EXPECT_EQ(ReadDouble(state, 33 * 8), 1.0);                     // ExtSC
+  EXPECT_EQ(ec->getParamNormalized(0), 1.0);
+  EXPECT_EQ(ec->getParamNormalized(33), 1.0);
+  EXPECT_DOUBLE_EQ(ec->getParamNormalized(25), 1.0 / 6.0);
+  String128 text;
+  ASSERT_EQ(ec->getParamStringByValue(16, ec->getParamNormalized(16), text), kResultOk);
+  EXPECT_EQ(ToUtf8(text), "1.70");
+  bool restarted = false;
+  for (const auto& e : plug.handler.Take())
+    restarted |= e.kind == ComponentHandler::Event::kRestart && (static_cast<int>(e.value) & kParamValuesChanged);
+  EXPECT_TRUE(restarted);
+
+  // 0.5: preset 4 "Vinyl Prep".
+  ASSERT_EQ(ec->setParamNormalized(kPresetId, 0.5), kResultOk);
+  state = plug.GetState();
+  EXPECT_EQ(ReadDouble(state, 0), 0.0);
+  EXPECT_EQ(ReadDouble(state, 8), 1.0); // Relative
+  EXPECT_EQ(ReadDouble(state, 16), 130.0);
+  EXPECT_EQ(ReadDouble(state, 24), 3200.0);
+  EXPECT_EQ(ReadDouble(state, 32), 50.0);
+  EXPECT_EQ(ReadDouble(state, 40), 150.0);
+  EXPECT_EQ(ReadDouble(state, 29 * 8), 300.0);
+
+  // 0: "Default" restores every default.
+  ASSERT_EQ(ec->setParamNormalized(kPresetId, 0.0), kResultOk);
+  for (int i = 0; i < kNumParams; ++i)
+  {
+    ParameterInfo info;
+    ASSERT_EQ(ec->getParameterInfo(2 + i, info), kResultOk);
+    EXPECT_EQ(ec->getParamNormalized(static_cast<ParamID>(i)), info.defaultNormalizedValue) << "parameter " << i;
+  }
+  state = plug.GetState();
+  EXPECT_EQ(ReadDouble(state, 16), 300.0);
+  EXPECT_EQ(ReadDouble(state, 24), 3000.0);
+  EXPECT_EQ(ec->getParamNormalized(kPresetId), 0.0);
+}
+
+namespace
+{
+void CheckHostBypassDelay(int32 sampleSize)
+{
+  Plugin plug;
+  plug.Initialize();
+  ASSERT_EQ(plug.Setup(44100.0, 512, sampleSize), kResultOk);
+  std::vector<double> outL, outR, gotL, gotR;
+  // Some processed audio first, then the host bypass on from the first sample of a block.
+  auto warm = Noise(1024, 7);
+  plug.Process(Slice(warm, 0, 512), Slice(warm, 512, 512), outL, outR);
+  auto inL = Noise(2048, 8), inR = Noise(2048, 9);
+  if (sampleSize == kSample32)
+  {
+    for (auto& x : inL) x = static_cast<float>(x);
+    for (auto& x : inR) x = static_cast<float>(x);
+  }
+  for (size_t b = 0; b < 4; ++b)
+  {
+    ParameterChanges changes;
+    if (b == 0) changes.Add(kBypassId, 1.0, 0);
+    plug.Process(Slice(inL, b * 512, 512), Slice(inR, b * 512, 512), outL, outR, &changes);
+    gotL.insert(gotL.end(), outL.begin(), outL.end());
+    gotR.insert(gotR.end(), outR.begin(), outR.end());
+  }
+  // The ring was never filled: silence, then from the 501st sample the input delayed by 500.
+  for (size_t s = 0; s < 500; ++s)
+  {
+    ASSERT_EQ(gotL[s], 0.0) << s;
+    ASSERT_EQ(gotR[s], 0.0) << s;
+  }
+  for (size_t s = 500; s < gotL.size(); ++s)
+  {
+    ASSERT_EQ(gotL[s], inL[s - 500]) << s;
+    ASSERT_EQ(gotR[s], inR[s - 500]) << s;
+  }
+  EXPECT_EQ(plug.GetState().at(296), 1);
+}
+} // namespace
+
+TEST(Vst3HostBypass, DelaysTheInputBy500At44100In64Bit) { CheckHostBypassDelay(kSample64); }
+
+TEST(Vst3HostBypass, DelaysTheInputBy500At44100In32Bit) { CheckHostBypassDelay(kSample32); }
+
+TEST(Vst3SideChain, ExternalSideChainReadsTheAuxBusOnlyWhileItIsActive)
+{
+  // "ExtSC Mod" with the side-chain bus inactive and active, a loud side chain: the outputs differ only when
+  // the bus is active (the inactive bus counts as not connected).
+  auto run = [](bool activate, bool feedSideChain) {
+    Plugin plug;
+    plug.Initialize();
+    if (activate) plug.component->activateBus(kAudio, kInput, 1, true);
+    plug.controller->setParamNormalized(kPresetId, 1.0);
+    plug.Setup(44100.0);
+    auto in = Noise(4096, 11, 0.3);
+    auto sc = Noise(4096, 12, 0.9);
+    std::vector<double> outL, outR, all;
+    for (size_t b = 0; b < 8; ++b)
+    {
+      auto scL = Slice(sc, b * 512, 512);
+      auto scR = Slice(sc, b * 512, 512);
+      for (auto& x : scR) x = -x; // all side, no mid
+      plug.Process(Slice(in, b * 512, 512), Slice(in, b * 512, 512), outL, outR, nullptr, nullptr,
+                   feedSideChain ? &scL : nullptr, feedSideChain ? &scR : nullptr);
+      all.insert(all.end(), outL.begin(), outL.end());
+    }
+    return all;
+  };
+  const auto inactiveFed = run(false, true);
+  const auto inactiveSilent = run(false, false);
+  EXPECT_EQ(inactiveFed, inactiveSilent);
+  const auto activeFed = run(true, true);
+  const auto activeSilent = run(true, false);
+  EXPECT_NE(activeFed, activeSilent);
+  EXPECT_NE(activeFed, inactiveFed);
+}

@@ -1,0 +1,193 @@
+// The plain classes of the VST 3 wrapper and of platform/vst3, tested directly.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "IPlugVST3_Buffers.h"
+#include "IPlugVST3_PendingChanges.h"
+#include "IPlugVST3_ProcessorBase.h"
+#include "IPlugVST3_SendQueue.h"
+#include "IPlugVST3_State.h"
+#include "PluginFactory.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+TEST(Vst3Parts, PendingChangesKeepArrivalOrderAndTheNewestOffset)
+{
+  iplug::PendingParamChanges<8> pending;
+  pending.Add(5, 10);
+  pending.Add(2, 20);
+  pending.Add(5, 30);
+  pending.Add(9, 0); // out of range
+  ASSERT_EQ(pending.Count(), 2);
+  EXPECT_EQ(pending[0].paramIdx, 5);
+  EXPECT_EQ(pending[0].sampleOffset, 30);
+  EXPECT_EQ(pending[1].paramIdx, 2);
+  pending.CarryOver();
+  EXPECT_EQ(pending[0].sampleOffset, 0);
+  EXPECT_EQ(pending[1].sampleOffset, 0);
+  pending.Clear();
+  EXPECT_TRUE(pending.Empty());
+  pending.Add(2, 1);
+  ASSERT_EQ(pending.Count(), 1);
+  EXPECT_EQ(pending[0].paramIdx, 2);
+}
+
+TEST(Vst3Parts, SendQueueIsFifoAndRefusesWhenFull)
+{
+  iplug::AudioThreadSendQueue queue;
+  EXPECT_TRUE(queue.Empty());
+  for (size_t i = 0; i < iplug::AudioThreadSendQueue::kCapacity; ++i) ASSERT_TRUE(queue.Push(static_cast<int>(i), 0.5));
+  EXPECT_FALSE(queue.Push(-1, 0.0));
+  iplug::AudioThreadSendQueue::Entry e;
+  for (size_t i = 0; i < iplug::AudioThreadSendQueue::kCapacity; ++i)
+  {
+    ASSERT_TRUE(queue.Pop(e));
+    EXPECT_EQ(e.paramIdx, static_cast<int>(i));
+  }
+  EXPECT_FALSE(queue.Pop(e));
+}
+
+TEST(Vst3Parts, StateBlocksOf128BytesWithWaveLabsFailingReads)
+{
+  std::vector<uint8_t> data(300);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);
+  std::vector<int> sizes;
+  auto reader = [&](bool failShort) {
+    sizes.clear();
+    return [&data, &sizes, failShort, pos = size_t{0}](uint8_t* buffer, int size, int32_t& n) mutable {
+      sizes.push_back(size);
+      n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(size), data.size() - pos));
+      std::memcpy(buffer, data.data() + pos, static_cast<size_t>(n));
+      pos += static_cast<size_t>(n);
+      return !(failShort && n < size);
+    };
+  };
+  {
+    iplug::IByteChunk chunk;
+    iplug::ReadStateBlocks(reader(false), false, chunk);
+    EXPECT_EQ(chunk.Size(), 300);
+    EXPECT_EQ(sizes, (std::vector<int>{128, 128, 128, 128}));
+    EXPECT_EQ(std::memcmp(chunk.GetData(), data.data(), 300), 0);
+  }
+  {
+    iplug::IByteChunk chunk;
+    iplug::ReadStateBlocks(reader(true), false, chunk);
+    EXPECT_EQ(chunk.Size(), 256);
+  }
+  {
+    iplug::IByteChunk chunk;
+    iplug::ReadStateBlocks(reader(true), true, chunk);
+    EXPECT_EQ(chunk.Size(), 300);
+  }
+}
+
+TEST(Vst3Parts, WidestBusLayoutOfTheChannelString)
+{
+  const auto layout = iplug::WidestBusLayout("2-2 2.2-2");
+  EXPECT_EQ(layout.inputs, (std::vector<int>{2, 2}));
+  EXPECT_EQ(layout.outputs, (std::vector<int>{2}));
+  const auto aax = iplug::WidestBusLayout("2-2");
+  EXPECT_EQ(aax.inputs, (std::vector<int>{2}));
+}
+
+TEST(Vst3Parts, BuffersConvert32BitAndReadSilenceForMissingBuses)
+{
+  iplug::VST3AudioBuffers buffers({2, 2}, {2});
+  buffers.Allocate(4, kSample32);
+  float inL[4] = {1, 2, 3, 4}, inR[4] = {5, 6, 7, 8}, outL[4] = {}, outR[4] = {};
+  float* ins[2] = {inL, inR};
+  float* outs[2] = {outL, outR};
+  AudioBusBuffers inBus[1];
+  inBus[0].numChannels = 2;
+  inBus[0].channelBuffers32 = ins;
+  AudioBusBuffers outBus[1];
+  outBus[0].numChannels = 2;
+  outBus[0].channelBuffers32 = outs;
+  ProcessData data;
+  data.symbolicSampleSize = kSample32;
+  data.numSamples = 4;
+  data.numInputs = 1; // no side-chain bus in this call
+  data.inputs = inBus;
+  data.numOutputs = 1;
+  data.outputs = outBus;
+  buffers.Prepare(data, 0, 4);
+  ASSERT_EQ(buffers.NInputs(), 4);
+  EXPECT_EQ(buffers.Inputs()[0][2], 3.0);
+  EXPECT_EQ(buffers.Inputs()[1][3], 8.0);
+  EXPECT_EQ(buffers.Inputs()[2][0], 0.0);
+  EXPECT_EQ(buffers.Inputs()[3][3], 0.0);
+  buffers.Outputs()[0][1] = 0.25;
+  buffers.Outputs()[1][2] = -0.5;
+  buffers.Finish(data, 0, 4);
+  EXPECT_EQ(outL[1], 0.25f);
+  EXPECT_EQ(outR[2], -0.5f);
+}
+
+TEST(Vst3Parts, Buffers64BitCopyAnInputThatAliasesAnOutput)
+{
+  iplug::VST3AudioBuffers buffers({2}, {2});
+  buffers.Allocate(4, kSample64);
+  double l[4] = {1, 2, 3, 4}, r[4] = {5, 6, 7, 8};
+  double* chans[2] = {l, r};
+  AudioBusBuffers bus[1];
+  bus[0].numChannels = 2;
+  bus[0].channelBuffers64 = chans;
+  ProcessData data;
+  data.symbolicSampleSize = kSample64;
+  data.numSamples = 4;
+  data.numInputs = 1;
+  data.inputs = bus;
+  data.numOutputs = 1;
+  data.outputs = bus; // in place
+  buffers.Prepare(data, 0, 4);
+  EXPECT_EQ(buffers.Outputs()[0], l);
+  EXPECT_NE(buffers.Inputs()[0], l);
+  buffers.Outputs()[0][0] = 99.0;
+  EXPECT_EQ(buffers.Inputs()[0][0], 1.0);
+}
+
+namespace
+{
+int gCreated = 0;
+FUnknown* CreateNothing(void*)
+{
+  ++gCreated;
+  return nullptr;
+}
+} // namespace
+
+TEST(Vst3Parts, PluginFactoryRegistersManyClassesAndClearsTheGlobalPointer)
+{
+  auto* factory = new CPluginFactory(PFactoryInfo("V", "u", "e", PFactoryInfo::kUnicode));
+  gPluginFactory = factory;
+  for (int i = 0; i < 25; ++i) // grows past its initial table
+  {
+    TUID cid = {};
+    cid[0] = static_cast<char>(i + 1);
+    PClassInfo2 info(cid, PClassInfo::kManyInstances, "Cat", "Name", 0, "", "", "1", "SDK");
+    ASSERT_TRUE(factory->registerClass(&info, CreateNothing));
+  }
+  TUID wideCid = {};
+  wideCid[0] = 100;
+  PClassInfoW wide;
+  std::memcpy(wide.cid, wideCid, sizeof(TUID));
+  wide.name[0] = 'W';
+  ASSERT_TRUE(factory->registerClass(&wide, CreateNothing));
+  EXPECT_FALSE(factory->registerClass(static_cast<PClassInfo2*>(nullptr), CreateNothing));
+  EXPECT_EQ(factory->countClasses(), 26);
+  PClassInfo2 info2;
+  EXPECT_EQ(factory->getClassInfo2(25, &info2), kResultFalse); // registered in Unicode only
+  PClassInfo info;
+  ASSERT_EQ(factory->getClassInfo(25, &info), kResultOk);
+  EXPECT_STREQ(info.name, "W");
+  EXPECT_EQ(factory->getClassInfo(26, &info), kInvalidArgument);
+  EXPECT_TRUE(factory->isClassRegistered(FUID::fromTUID(wideCid)));
+  void* obj = nullptr;
+  EXPECT_EQ(factory->createInstance(reinterpret_cast<FIDString>(wideCid), FUnknown::iid, &obj), kNoInterface);
+  EXPECT_EQ(gCreated, 1);
+  EXPECT_EQ(factory->setHostContext(nullptr), kNotImplemented);
+  EXPECT_EQ(factory->release(), 0u);
+  EXPECT_EQ(gPluginFactory, nullptr);
+}
