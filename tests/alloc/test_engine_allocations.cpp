@@ -1,0 +1,221 @@
+// The audio thread allocates nothing: every allocation function is counted while blocks are processed.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <thread>
+
+#include "test_engine_harness.h"
+
+extern "C"
+{
+  void* __libc_malloc(size_t size);
+  void* __libc_calloc(size_t n, size_t size);
+  void* __libc_realloc(void* p, size_t size);
+  void __libc_free(void* p);
+}
+
+namespace
+{
+thread_local bool tCounting = false;
+std::atomic<long> gAllocations{0};
+
+void Count()
+{
+  if (tCounting) gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void* NewOrThrow(std::size_t size)
+{
+  Count();
+  void* p = __libc_malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+} // namespace
+
+extern "C"
+{
+  void* malloc(size_t size)
+  {
+    Count();
+    return __libc_malloc(size);
+  }
+  void* calloc(size_t n, size_t size)
+  {
+    Count();
+    return __libc_calloc(n, size);
+  }
+  void* realloc(void* p, size_t size)
+  {
+    Count();
+    return __libc_realloc(p, size);
+  }
+  void free(void* p)
+  {
+    __libc_free(p);
+  }
+}
+
+void* operator new(std::size_t size)
+{
+  return NewOrThrow(size);
+}
+void* operator new[](std::size_t size)
+{
+  return NewOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+  Count();
+  return __libc_malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+  Count();
+  return __libc_malloc(size ? size : 1);
+}
+void operator delete(void* p) noexcept
+{
+  __libc_free(p);
+}
+void operator delete[](void* p) noexcept
+{
+  __libc_free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+  __libc_free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+  __libc_free(p);
+}
+
+namespace
+{
+using namespace engine_test;
+
+/** Counts what the calling thread allocates for the scope's lifetime. */
+class CountingScope
+{
+public:
+  CountingScope() { tCounting = true; }
+  ~CountingScope() { tCounting = false; }
+};
+
+struct Mode
+{
+  const char* name;
+  std::vector<Setting> settings;
+  bool sideChainConnected;
+};
+
+const std::vector<Mode>& Modes()
+{
+  static const std::vector<Mode> modes = {
+      {"3 bands basic", {}, false},
+      {"2 bands basic", {{kBandMode, 1}}, false},
+      {"1 band basic", {{kBandMode, 2}}, false},
+      {"3 bands advanced", {{kAdvanced, 1}, {kLRatio, 2}}, false},
+      {"2 bands advanced", {{kBandMode, 1}, {kAdvanced, 1}}, false},
+      {"1 band advanced", {{kBandMode, 2}, {kAdvanced, 1}}, false},
+      {"side chain connected", {{kExtSC, 1}}, true},
+      {"side chain unconnected", {{kExtSC, 1}, {kBandMode, 1}}, false},
+      {"outputs", {{kBypass, 1}, {kMonoOut, 1}, {kNormDelta, 1}, {kCorrMeterSource, 1}}, false},
+      {"everything out and soloed",
+       {{kLLimiter, 1}, {kMWidthOut, 1}, {kBassMono, 1}, {kLSolo, 1}, {kHSolo, 1}},
+       false},
+  };
+  return modes;
+}
+
+constexpr int kBlock = 512;
+constexpr int kBlocks = 200;
+
+// Processes blocks of noise; between blocks (not counted) calls between(block).
+template <typename Between> long AllocationsWhileProcessing(Host& host, Between between)
+{
+  const Stereo noise = Noise(kBlock, 1, 0.9f);
+  std::vector<double> in[4], out[2];
+  for (auto& b : in)
+    b.assign(noise.l.begin(), noise.l.end());
+  in[1].assign(noise.r.begin(), noise.r.end());
+  for (auto& b : out)
+    b.resize(kBlock);
+  double* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+  double* outputs[2] = {out[0].data(), out[1].data()};
+
+  host.plug().Process(inputs, outputs, kBlock); // warm-up
+  gAllocations = 0;
+  for (int block = 0; block < kBlocks; ++block)
+  {
+    between(block);
+    CountingScope counting;
+    host.plug().Process(inputs, outputs, kBlock);
+    host.plug().Process(inputs, outputs, 0);
+    host.plug().Process(inputs, outputs, 1);
+  }
+  return gAllocations.load();
+}
+
+TEST(EngineAllocations, HooksSeeBothKindsOfAllocation)
+{
+  gAllocations = 0;
+  {
+    CountingScope counting;
+    const auto vector = std::make_unique<std::vector<int>>(10);
+    void* volatile block = std::malloc(16);
+    std::free(block);
+  }
+  EXPECT_EQ(gAllocations.load(), 3);
+}
+
+TEST(EngineAllocations, NoneInAnyMode)
+{
+  for (const Mode& mode : Modes())
+  {
+    Host host(mode.settings);
+    host.ConnectSideChain(mode.sideChainConnected);
+    EXPECT_EQ(AllocationsWhileProcessing(host, [](int) {}), 0) << mode.name;
+  }
+}
+
+TEST(EngineAllocations, NoneWhileParametersChangeBetweenBlocks)
+{
+  // The side-chain switch leaves a clear for the engine to carry out; the crossovers re-design the filters.
+  Host host;
+  const long allocations = AllocationsWhileProcessing(host,
+                                                      [&](int block)
+                                                      {
+                                                        host.Set(kExtSC, block % 2);
+                                                        host.Set(kLMXover, 100 + block);
+                                                        host.Set(kBandMode, block % 3);
+                                                      });
+  EXPECT_EQ(allocations, 0);
+}
+
+TEST(EngineAllocations, NoneWhileTheParameterGateIsHeldElsewhere)
+{
+  Host host;
+  iplug::ParamGate& gate = host.plug().GetParamGate();
+  std::atomic<bool> entered{false}, release{false};
+  std::thread holder(
+      [&]
+      {
+        gate.Enter();
+        entered = true;
+        while (!release)
+          std::this_thread::yield();
+        gate.Leave();
+      });
+  while (!entered)
+    std::this_thread::yield();
+  EXPECT_EQ(AllocationsWhileProcessing(host, [](int) {}), 0);
+  release = true;
+  holder.join();
+}
+
+} // namespace
