@@ -1,0 +1,102 @@
+// Cost of ProcessBlock alone, on noise, after a warm-up; reported as samples (items) per second, so the
+// real-time factor at a rate is items_per_second / rate.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Quorvale.h"
+
+namespace
+{
+enum class EMode
+{
+  kBasic,
+  kAdvanced,
+  kSideChain
+};
+
+const char* ModeName(EMode mode)
+{
+  switch (mode)
+  {
+  case EMode::kBasic:
+    return "Basic";
+  case EMode::kAdvanced:
+    return "Advanced";
+  case EMode::kSideChain:
+    return "SideChain";
+  }
+  return "";
+}
+
+void Set(Quorvale& plug, int idx, double plainValue)
+{
+  plug.SendParameterValueFromUI(idx, plug.GetParam(idx)->ToNormalized(plainValue));
+}
+
+void ProcessBlockBench(benchmark::State& state, int numBands, EMode mode, double sampleRate, int blockSize)
+{
+  std::unique_ptr<Quorvale> plug(static_cast<Quorvale*>(iplug::MakePlug({})));
+  plug->Initialize("benchmark");
+  Set(*plug, kBandMode, 3 - numBands);
+  Set(*plug, kLWidth, 160);
+  Set(*plug, kMWidth, 140);
+  Set(*plug, kHWidth, 120);
+  if (mode == EMode::kAdvanced)
+  {
+    Set(*plug, kAdvanced, 1);
+    Set(*plug, kLRatio, 4);
+    Set(*plug, kMOffset, 3);
+  }
+  if (mode == EMode::kSideChain) Set(*plug, kExtSC, 1);
+  plug->SetupProcessing(sampleRate, blockSize);
+  plug->SetActive(true);
+  plug->SetSideChainConnected(mode == EMode::kSideChain);
+
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<double> noise(-0.9, 0.9);
+  std::vector<double> in[4], out[2];
+  for (auto& channel : in)
+  {
+    channel.resize(static_cast<size_t>(blockSize));
+    for (double& sample : channel)
+      sample = noise(rng);
+  }
+  for (auto& channel : out)
+    channel.resize(static_cast<size_t>(blockSize));
+  double* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+  double* outputs[2] = {out[0].data(), out[1].data()};
+
+  // A second of audio first, so the windows are full and the limiters are working.
+  for (int done = 0; done < static_cast<int>(sampleRate); done += blockSize)
+    plug->ProcessBlock(inputs, outputs, blockSize);
+
+  for (auto _ : state)
+  {
+    plug->ProcessBlock(inputs, outputs, blockSize);
+    benchmark::DoNotOptimize(out[0].data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * blockSize);
+}
+
+const bool kRegistered = []
+{
+  for (const int numBands : {1, 2, 3})
+    for (const EMode mode : {EMode::kBasic, EMode::kAdvanced, EMode::kSideChain})
+      for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
+        for (const int block : {1, 64, 512, 4096})
+        {
+          const std::string name = "ProcessBlock/bands:" + std::to_string(numBands) + "/" + ModeName(mode) +
+                                   "/rate:" + std::to_string(static_cast<int>(rate)) +
+                                   "/block:" + std::to_string(block);
+          benchmark::RegisterBenchmark(name.c_str(), ProcessBlockBench, numBands, mode, rate, block);
+        }
+  return true;
+}();
+} // namespace
+
+BENCHMARK_MAIN();
