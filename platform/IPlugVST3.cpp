@@ -87,7 +87,12 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
   return kResultOk;
 }
 
-tresult PLUGIN_API IPlugVST3::terminate() { return SingleComponentEffect::terminate(); }
+tresult PLUGIN_API IPlugVST3::terminate()
+{
+  FlushControllerSide();
+  IPlugVST3ControllerBase::Forget();
+  return SingleComponentEffect::terminate();
+}
 
 tresult PLUGIN_API IPlugVST3::activateBus(MediaType type, BusDirection dir, int32 index, TBool state)
 {

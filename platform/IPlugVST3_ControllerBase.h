@@ -40,6 +40,14 @@ public:
    * parameters. */
   void DrainAudioThreadSends();
 
+  /** terminate: the container drops the parameters; forget them. */
+  void Forget()
+  {
+    mParameters = nullptr;
+    mBypassParameter = nullptr;
+    mPresetParameter = nullptr;
+  }
+
   Steinberg::Vst::Parameter* GetBypassParameter() const { return mBypassParameter; }
   Steinberg::Vst::Parameter* GetPresetParameter() const { return mPresetParameter; }
 

@@ -36,8 +36,11 @@ tresult PLUGIN_API HostApplication::getName(String128 name)
 
 tresult PLUGIN_API ComponentHandler::beginEdit(ParamID id)
 {
-  std::lock_guard<std::mutex> lock(mMutex);
-  mEvents.push_back({Event::kBegin, id, 0.0});
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mEvents.push_back({Event::kBegin, id, 0.0});
+  }
+  if (onBeginEdit) onBeginEdit(id);
   return kResultOk;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -102,6 +103,9 @@ public:
 
   std::vector<Event> Take();
   std::vector<Event> Peek();
+
+  /** Called on the plug-in's calling thread at each beginEdit, after recording it. */
+  std::function<void(ParamID)> onBeginEdit;
 
 private:
   std::mutex mMutex;

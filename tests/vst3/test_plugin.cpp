@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "TestHost.h"
 
@@ -298,6 +299,45 @@ TEST_F(Vst3Plugin, SendsFromTheHostThreadAreBeginPerformEnd)
   EXPECT_EQ(events[2].kind, ComponentHandler::Event::kEnd);
   EXPECT_EQ(events[2].id, 32u);
   EXPECT_EQ(plug.controller->getParamNormalized(32), 1.0);
+}
+
+TEST_F(Vst3Plugin, AutomationWaitsForTheNextBlockWhileAnotherThreadReacts)
+{
+  // While the host thread is inside a restore's reactions (here: at the "Advanced" send of the "ExtSC"
+  // reaction), a processing call on the audio thread cannot enter the parameter gate: it stores the automated
+  // value but keeps the reaction for its next block, and never waits.
+  ASSERT_EQ(plug.Setup(44100.0), kResultOk);
+  const auto in = Noise(256, 4);
+  std::vector<double> outL, outR;
+  ParameterChanges blockedOut;
+  bool blockedRan = false;
+  plug.handler.onBeginEdit = [&](ParamID id) {
+    if (id != 32 || blockedRan) return;
+    blockedRan = true;
+    std::thread audio([&] {
+      ParameterChanges changes;
+      changes.Add(2, ExpNorm(2000, 80, 4000), 5);
+      std::vector<double> l, r;
+      plug.Process(in, in, l, r, &changes, &blockedOut);
+    });
+    audio.join();
+  };
+  auto state = plug.GetState();
+  WriteDouble(state, 33 * 8, 1.0);
+  ASSERT_EQ(plug.SetState(state), kResultOk);
+  plug.handler.onBeginEdit = nullptr;
+  ASSERT_TRUE(blockedRan);
+  double sent = 0;
+  EXPECT_FALSE(blockedOut.LastValue(3, sent)); // the "LMXovr" reaction has not run yet
+  auto stored = plug.GetState();
+  EXPECT_NEAR(ReadDouble(stored, 16), 2000.0, 1e-9); // but its value is stored
+  EXPECT_DOUBLE_EQ(ReadDouble(stored, 24), 3000.0);
+
+  ParameterChanges nextOut;
+  plug.Process(in, in, outL, outR, nullptr, &nextOut); // the next block runs it
+  ASSERT_TRUE(nextOut.LastValue(3, sent));
+  EXPECT_NEAR(sent, ExpNorm(4000, 160, 8000), 1e-12);
+  EXPECT_DOUBLE_EQ(ReadDouble(plug.GetState(), 24), 4000.0);
 }
 
 TEST_F(Vst3Plugin, ControllerSideChangeStoresTheValueWithoutTheProcessorReaction)
