@@ -26,7 +26,10 @@ constexpr int kIndepen = 0;
 constexpr int kRelative = 1;
 constexpr int kGanged = 2;
 
-constexpr int ParamOf(int family, int band) { return kLWidth + 3 * family + band; }
+constexpr int ParamOf(int family, int band)
+{
+  return kLWidth + 3 * family + band;
+}
 
 // First of each continuous family's three entries in mLinkSnapshot; the switch families have none.
 constexpr int kSnapshotBase[kNumLinkedFamilies] = {0, -1, -1, 9, 3, 6};
@@ -35,12 +38,15 @@ constexpr int kSnapshotBase[kNumLinkedFamilies] = {0, -1, -1, 9, 3, 6};
 constexpr int kSnapshotParams[12] = {kLWidth,  kMWidth,  kHWidth,  kLRatio,   kMRatio,   kHRatio,
                                      kLOffset, kMOffset, kHOffset, kLRelease, kMRelease, kHRelease};
 
-constexpr bool IsSwitchFamily(int family) { return family == kWidthOutFamily || family == kLimiterFamily; }
+constexpr bool IsSwitchFamily(int family)
+{
+  return family == kWidthOutFamily || family == kLimiterFamily;
+}
 
-constexpr bool Quorvale::* kSwitchMirrors[kNumLinkedFamilies][3] = {
-  {},
-  {&Quorvale::mLWidthOut, &Quorvale::mMWidthOut, &Quorvale::mHWidthOut},
-  {&Quorvale::mLLimiterOut, &Quorvale::mMLimiterOut, &Quorvale::mHLimiterOut},
+constexpr bool Quorvale::*kSwitchMirrors[kNumLinkedFamilies][3] = {
+    {},
+    {&Quorvale::mLWidthOut, &Quorvale::mMWidthOut, &Quorvale::mHWidthOut},
+    {&Quorvale::mLLimiterOut, &Quorvale::mMLimiterOut, &Quorvale::mHLimiterOut},
 };
 
 struct Targets
@@ -79,7 +85,8 @@ void Quorvale::ReactToBandLink()
   // Until an editor has been laid out, nothing links: restores and host changes move bands one by one.
   mBandLink = mEditorLaidOut ? TruncateToInt(GetParam(kBandLink)->Value()) : kIndepen;
   if (mBandLink != kRelative) return;
-  for (int i = 0; i < 12; ++i) mLinkSnapshot[i] = static_cast<float>(GetParam(kSnapshotParams[i])->GetNormalized());
+  for (int i = 0; i < 12; ++i)
+    mLinkSnapshot[i] = static_cast<float>(GetParam(kSnapshotParams[i])->GetNormalized());
 }
 
 void Quorvale::LinkBands(int paramIdx, float previousWidth)
@@ -117,7 +124,8 @@ void Quorvale::LinkRelative(int family, int band, float previousWidth)
   const float n = static_cast<float>(GetParam(changed)->GetNormalized());
   const float d = n - snapshot[band];
   float candidate[3] = {};
-  for (int other = 0; other < 3; ++other) candidate[other] = snapshot[other] + d;
+  for (int other = 0; other < 3; ++other)
+    candidate[other] = snapshot[other] + d;
 
   const Targets targets = TargetsOf(kRelative, band, mNumBands);
 
@@ -144,6 +152,7 @@ void Quorvale::LinkRelative(int family, int band, float previousWidth)
   if (targets.count == 0) return;
   mBandLink = kIndepen;
   for (int t = 0; t < targets.count; ++t)
-    SendIfNormalizedDiffers(ParamOf(family, targets.band[t]), static_cast<double>(candidate[targets.band[t]]));
+    SendIfNormalizedDiffers(ParamOf(family, targets.band[t]),
+                            static_cast<double>(candidate[targets.band[t]]));
   mBandLink = kRelative;
 }

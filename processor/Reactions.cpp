@@ -11,7 +11,8 @@ using BoolMirror = bool Quorvale::*;
 constexpr float kCrossoverQ = 0.707f;
 
 constexpr FloatMirror kWidthMirrors[3] = {&Quorvale::mLWidth, &Quorvale::mMWidth, &Quorvale::mHWidth};
-constexpr BoolMirror kWidthOutMirrors[3] = {&Quorvale::mLWidthOut, &Quorvale::mMWidthOut, &Quorvale::mHWidthOut};
+constexpr BoolMirror kWidthOutMirrors[3] = {&Quorvale::mLWidthOut, &Quorvale::mMWidthOut,
+                                            &Quorvale::mHWidthOut};
 constexpr BoolMirror kLimiterOutMirrors[3] = {&Quorvale::mLLimiterOut, &Quorvale::mMLimiterOut,
                                               &Quorvale::mHLimiterOut};
 constexpr FloatMirror kReleaseMirrors[3] = {&Quorvale::mLRelease, &Quorvale::mMRelease, &Quorvale::mHRelease};
@@ -234,5 +235,6 @@ void Quorvale::SendIfNormalizedDiffers(int paramIdx, double normalized)
 
 void Quorvale::PushAllToEditor()
 {
-  for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
+  for (int i = 0; i < NParams(); ++i)
+    SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
 }

@@ -41,7 +41,8 @@ void Quorvale::OnReset()
   mSampleRate = static_cast<float>(GetSampleRate());
   mRateScale = 44100.f / mSampleRate;
   mRecoveryCoef = mRateScale * 0.0005f;
-  for (int band = 0; band < 3; ++band) UpdateReleaseCoef(band);
+  for (int band = 0; band < 3; ++band)
+    UpdateReleaseCoef(band);
   UpdateBassMonoCoef();
 
   const int32_t latency = LatencyForRate(mSampleRate);
@@ -56,7 +57,7 @@ void Quorvale::OnReset()
 void Quorvale::OnActivate(bool active)
 {
   if (!active) return;
-  // Live asks for the latency again on activation rather than on the restart we requested.
+  // Live is told the latency once more when it activates the plug-in, should it differ.
   if (GetHost() == iplug::kHostAbletonLive && GetLatency() != mLatency) SetLatency(mLatency);
   ClearArrays();
 }
@@ -85,7 +86,10 @@ void Quorvale::ClearAudioState()
   ZeroHistory(*mHighpass);
   ZeroHistory(*mLowpass);
   // Every slot, also those beyond the current latency, so a later longer latency starts from silence.
-  for (auto& slot : mDryDelay) Zero(slot);
-  for (auto& slot : mBandWindow) Zero(slot);
-  for (auto& slot : mSCWindow) Zero(slot);
+  for (auto& slot : mDryDelay)
+    Zero(slot);
+  for (auto& slot : mBandWindow)
+    Zero(slot);
+  for (auto& slot : mSCWindow)
+    Zero(slot);
 }

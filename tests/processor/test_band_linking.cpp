@@ -18,7 +18,8 @@ std::unique_ptr<Quorvale> MakeLinked(int mode, int numBands, const Moves& setup)
 {
   auto plug = MakeInitialised();
   Move(*plug, kBandMode, 3 - numBands);
-  for (const auto& [param, value] : setup) Move(*plug, param, value);
+  for (const auto& [param, value] : setup)
+    Move(*plug, param, value);
   Move(*plug, kBandLink, mode);
   plug->OnEditorLaidOut();
   EXPECT_EQ(plug->mBandLink, mode);
@@ -34,8 +35,8 @@ struct LinkCase
   int numBands;
   Moves setup;
   std::pair<int, double> move;
-  std::vector<int> edited;              // parameters the host is told of, in order, the move included
-  std::array<double, 3> after;          // plain values of the moved family, L, M, H
+  std::vector<int> edited;     // parameters the host is told of, in order, the move included
+  std::array<double, 3> after; // plain values of the moved family, L, M, H
 };
 
 void RunLinkCases(const std::vector<LinkCase>& cases)
@@ -62,23 +63,83 @@ const Moves kWidths100_150_50 = {{kLWidth, 100.}, {kMWidth, 150.}, {kHWidth, 50.
 TEST(BandLinking, RelativeWidths)
 {
   RunLinkCases({
-    {"M to 180", kRelative, 3, kWidths100_150_50, {kMWidth, 180.}, {kMWidth, kLWidth, kHWidth}, {130., 180., 80.}},
-    {"M to 200", kRelative, 3, kWidths100_150_50, {kMWidth, 200.}, {kMWidth, kLWidth, kHWidth}, {150., 200., 100.}},
-    {"M to 40 refused", kRelative, 3, kWidths100_150_50, {kMWidth, 40.}, {kMWidth, kMWidth}, {100., 150., 50.}},
-    {"L to 200 refused", kRelative, 3, kWidths100_150_50, {kLWidth, 200.}, {kLWidth, kLWidth}, {100., 150., 50.}},
-    {"band at 0 %: M below its snapshot refused",
-     kRelative, 3, {{kLWidth, 0.}}, {kMWidth, 90.}, {kMWidth, kMWidth}, {0., 100., 100.}},
-    {"band at 0 %: H below its snapshot refused",
-     kRelative, 3, {{kLWidth, 0.}}, {kHWidth, 99.}, {kHWidth, kHWidth}, {0., 100., 100.}},
-    {"candidate exactly 1 accepted",
-     kRelative, 3, {{kLWidth, 0.}}, {kMWidth, 200.}, {kMWidth, kLWidth, kHWidth}, {100., 200., 200.}},
-    {"candidates exactly 0 accepted",
-     kRelative, 3, {{kLWidth, 50.}, {kHWidth, 50.}}, {kMWidth, 50.}, {kMWidth, kLWidth, kHWidth}, {0., 50., 0.}},
-    {"two bands: H out of range refuses L although not in use",
-     kRelative, 2, {{kHWidth, 180.}}, {kLWidth, 140.}, {kLWidth, kLWidth}, {100., 100., 180.}},
-    {"two bands: H changes alone",
-     kRelative, 2, {{kHWidth, 180.}}, {kHWidth, 100.}, {kHWidth}, {100., 100., 100.}},
-    {"one band: L passes nothing on", kRelative, 1, kWidths100_150_50, {kLWidth, 120.}, {kLWidth}, {120., 150., 50.}},
+      {"M to 180",
+       kRelative,
+       3,
+       kWidths100_150_50,
+       {kMWidth, 180.},
+       {kMWidth, kLWidth, kHWidth},
+       {130., 180., 80.}},
+      {"M to 200",
+       kRelative,
+       3,
+       kWidths100_150_50,
+       {kMWidth, 200.},
+       {kMWidth, kLWidth, kHWidth},
+       {150., 200., 100.}},
+      {"M to 40 refused",
+       kRelative,
+       3,
+       kWidths100_150_50,
+       {kMWidth, 40.},
+       {kMWidth, kMWidth},
+       {100., 150., 50.}},
+      {"L to 200 refused",
+       kRelative,
+       3,
+       kWidths100_150_50,
+       {kLWidth, 200.},
+       {kLWidth, kLWidth},
+       {100., 150., 50.}},
+      {"band at 0 %: M below its snapshot refused",
+       kRelative,
+       3,
+       {{kLWidth, 0.}},
+       {kMWidth, 90.},
+       {kMWidth, kMWidth},
+       {0., 100., 100.}},
+      {"band at 0 %: H below its snapshot refused",
+       kRelative,
+       3,
+       {{kLWidth, 0.}},
+       {kHWidth, 99.},
+       {kHWidth, kHWidth},
+       {0., 100., 100.}},
+      {"candidate exactly 1 accepted",
+       kRelative,
+       3,
+       {{kLWidth, 0.}},
+       {kMWidth, 200.},
+       {kMWidth, kLWidth, kHWidth},
+       {100., 200., 200.}},
+      {"candidates exactly 0 accepted",
+       kRelative,
+       3,
+       {{kLWidth, 50.}, {kHWidth, 50.}},
+       {kMWidth, 50.},
+       {kMWidth, kLWidth, kHWidth},
+       {0., 50., 0.}},
+      {"two bands: H out of range refuses L although not in use",
+       kRelative,
+       2,
+       {{kHWidth, 180.}},
+       {kLWidth, 140.},
+       {kLWidth, kLWidth},
+       {100., 100., 180.}},
+      {"two bands: H changes alone",
+       kRelative,
+       2,
+       {{kHWidth, 180.}},
+       {kHWidth, 100.},
+       {kHWidth},
+       {100., 100., 100.}},
+      {"one band: L passes nothing on",
+       kRelative,
+       1,
+       kWidths100_150_50,
+       {kLWidth, 120.},
+       {kLWidth},
+       {120., 150., 50.}},
   });
 }
 
@@ -86,12 +147,29 @@ TEST(BandLinking, RelativeReleasesRatiosOffsets)
 {
   const Moves releases = {{kLRelease, 0.25}, {kMRelease, 0.5}, {kHRelease, 0.75}};
   RunLinkCases({
-    {"release M to 0.9: H stops at its maximum",
-     kRelative, 3, releases, {kMRelease, 0.9}, {kMRelease, kLRelease, kHRelease}, {0.65, 0.9, 1.}},
-    {"release L to 0.5", kRelative, 3, releases, {kLRelease, 0.5}, {kLRelease, kHRelease, kMRelease}, {0.5, 0.75, 1.}},
-    {"ratio L to 4", kRelative, 3, {}, {kLRatio, 4.}, {kLRatio, kHRatio, kMRatio}, {4., 4., 4.}},
-    {"offset H to 5 with two bands in use", kRelative, 2, {}, {kHOffset, 5.}, {kHOffset}, {0., 0., 5.}},
-    {"offset M to -10", kRelative, 3, {{kHOffset, 5.}}, {kMOffset, -10.}, {kMOffset, kLOffset, kHOffset}, {-10., -10., -5.}},
+      {"release M to 0.9: H stops at its maximum",
+       kRelative,
+       3,
+       releases,
+       {kMRelease, 0.9},
+       {kMRelease, kLRelease, kHRelease},
+       {0.65, 0.9, 1.}},
+      {"release L to 0.5",
+       kRelative,
+       3,
+       releases,
+       {kLRelease, 0.5},
+       {kLRelease, kHRelease, kMRelease},
+       {0.5, 0.75, 1.}},
+      {"ratio L to 4", kRelative, 3, {}, {kLRatio, 4.}, {kLRatio, kHRatio, kMRatio}, {4., 4., 4.}},
+      {"offset H to 5 with two bands in use", kRelative, 2, {}, {kHOffset, 5.}, {kHOffset}, {0., 0., 5.}},
+      {"offset M to -10",
+       kRelative,
+       3,
+       {{kHOffset, 5.}},
+       {kMOffset, -10.},
+       {kMOffset, kLOffset, kHOffset},
+       {-10., -10., -5.}},
   });
 
   // Back again: the band that stopped at its limit returns into the relation.
@@ -106,15 +184,57 @@ TEST(BandLinking, Ganged)
 {
   const Moves differing = {{kLWidth, 100.}, {kMWidth, 150.}, {kHWidth, 50.}};
   RunLinkCases({
-    {"three bands: M sets H, then L", kGanged, 3, differing, {kMWidth, 130.}, {kMWidth, kHWidth, kLWidth}, {130., 130., 130.}},
-    {"three bands: L sets H, then M", kGanged, 3, {}, {kLRatio, 2.}, {kLRatio, kHRatio, kMRatio}, {2., 2., 2.}},
-    {"three bands: H sets M, then L", kGanged, 3, {}, {kHOffset, 3.}, {kHOffset, kMOffset, kLOffset}, {3., 3., 3.}},
-    {"switch: H limiter sets M, then L", kGanged, 3, {}, {kHLimiter, 1.}, {kHLimiter, kMLimiter, kLLimiter}, {1., 1., 1.}},
-    {"switch already equal is not sent", kGanged, 3, {{kLWidthOut, 1.}}, {kMWidthOut, 1.}, {kMWidthOut, kHWidthOut}, {1., 1., 1.}},
-    {"two bands: H alone", kGanged, 2, differing, {kHWidth, 70.}, {kHWidth}, {100., 150., 70.}},
-    {"two bands: M sets L only", kGanged, 2, differing, {kMWidth, 70.}, {kMWidth, kLWidth}, {70., 70., 50.}},
-    {"one band: nothing passed on", kGanged, 1, differing, {kLWidth, 70.}, {kLWidth}, {70., 150., 50.}},
-    {"release equal on M is not sent", kGanged, 3, {{kMRelease, 0.3}}, {kLRelease, 0.3}, {kLRelease, kHRelease}, {0.3, 0.3, 0.3}},
+      {"three bands: M sets H, then L",
+       kGanged,
+       3,
+       differing,
+       {kMWidth, 130.},
+       {kMWidth, kHWidth, kLWidth},
+       {130., 130., 130.}},
+      {"three bands: L sets H, then M",
+       kGanged,
+       3,
+       {},
+       {kLRatio, 2.},
+       {kLRatio, kHRatio, kMRatio},
+       {2., 2., 2.}},
+      {"three bands: H sets M, then L",
+       kGanged,
+       3,
+       {},
+       {kHOffset, 3.},
+       {kHOffset, kMOffset, kLOffset},
+       {3., 3., 3.}},
+      {"switch: H limiter sets M, then L",
+       kGanged,
+       3,
+       {},
+       {kHLimiter, 1.},
+       {kHLimiter, kMLimiter, kLLimiter},
+       {1., 1., 1.}},
+      {"switch already equal is not sent",
+       kGanged,
+       3,
+       {{kLWidthOut, 1.}},
+       {kMWidthOut, 1.},
+       {kMWidthOut, kHWidthOut},
+       {1., 1., 1.}},
+      {"two bands: H alone", kGanged, 2, differing, {kHWidth, 70.}, {kHWidth}, {100., 150., 70.}},
+      {"two bands: M sets L only",
+       kGanged,
+       2,
+       differing,
+       {kMWidth, 70.},
+       {kMWidth, kLWidth},
+       {70., 70., 50.}},
+      {"one band: nothing passed on", kGanged, 1, differing, {kLWidth, 70.}, {kLWidth}, {70., 150., 50.}},
+      {"release equal on M is not sent",
+       kGanged,
+       3,
+       {{kMRelease, 0.3}},
+       {kLRelease, 0.3},
+       {kLRelease, kHRelease},
+       {0.3, 0.3, 0.3}},
   });
 
   // Choosing "Ganged" changes no band.
@@ -128,10 +248,10 @@ TEST(BandLinking, Ganged)
 TEST(BandLinking, UnlinkedFamilies)
 {
   RunLinkCases({
-    {"switch under Relative", kRelative, 3, {}, {kLWidthOut, 1.}, {kLWidthOut}, {1., 0., 0.}},
-    {"limiter under Relative", kRelative, 3, {}, {kMLimiter, 1.}, {kMLimiter}, {0., 1., 0.}},
-    {"solo under Ganged", kGanged, 3, {}, {kMSolo, 1.}, {kMSolo}, {0., 1., 0.}},
-    {"trim under Ganged", kGanged, 3, {}, {kLTrim, 2.}, {kLTrim}, {2., 0., 0.}},
+      {"switch under Relative", kRelative, 3, {}, {kLWidthOut, 1.}, {kLWidthOut}, {1., 0., 0.}},
+      {"limiter under Relative", kRelative, 3, {}, {kMLimiter, 1.}, {kMLimiter}, {0., 1., 0.}},
+      {"solo under Ganged", kGanged, 3, {}, {kMSolo, 1.}, {kMSolo}, {0., 1., 0.}},
+      {"trim under Ganged", kGanged, 3, {}, {kLTrim, 2.}, {kLTrim}, {2., 0., 0.}},
   });
 }
 
@@ -174,7 +294,7 @@ TEST(BandLinking, RelativeSnapshotsAreTakenAtEveryLayout)
 {
   auto plug = MakeLinked(kRelative, 3, kWidths100_150_50);
   EXPECT_EQ(plug->mLinkSnapshot[1], 0.75f);
-  EXPECT_EQ(plug->mLinkSnapshot[3], 1.f); // ratio 10
+  EXPECT_EQ(plug->mLinkSnapshot[3], 1.f);  // ratio 10
   EXPECT_EQ(plug->mLinkSnapshot[9], 0.5f); // release 0.5
 
   Move(*plug, kMWidth, 180.); // moves L to 130, H to 80; the snapshots stay
@@ -218,7 +338,7 @@ TEST(BandLinking, SendBackMissingABoundByOneStepTerminates)
   EXPECT_EQ(EditedParams(plug->TakeHostEvents()), std::vector<int>{kMWidth});
   const float previous = plug->mMWidth;
   ASSERT_LT(static_cast<float>(static_cast<double>(previous) / 200.), plug->mLinkSnapshot[1])
-    << "the value sent back must miss the relation";
+      << "the value sent back must miss the relation";
 
   Move(*plug, kMWidth, 40.);
   const std::vector<std::pair<int, double>> edits = {{kMWidth, 0.2},

@@ -112,7 +112,8 @@ TEST(ExtSC, GangedOffsetsFollowTheLowBand)
   // The "L-Offset" reaction passes its value to H, then M; the later M and H reactions find them equal.
   const std::vector<int> edited = {kExtSC, kAdvanced, kHOffset, kMOffset};
   EXPECT_EQ(EditedParams(plug->TakeHostEvents()), edited);
-  for (int b = 0; b < 3; ++b) EXPECT_EQ(plug->mOffsetLevel[b], Doubled(4.f)) << b;
+  for (int b = 0; b < 3; ++b)
+    EXPECT_EQ(plug->mOffsetLevel[b], Doubled(4.f)) << b;
 }
 
 // The clear that the engine carries out before its next block gives exactly the output of clearing in place.
@@ -123,7 +124,8 @@ TEST(ExtSC, DeferredClearSoundsLikeAClearInPlace)
   std::uniform_real_distribution<double> noise(-0.5, 0.5);
   std::vector<double> in[4];
   for (auto& channel : in)
-    for (int i = 0; i < kFrames; ++i) channel.push_back(noise(random));
+    for (int i = 0; i < kFrames; ++i)
+      channel.push_back(noise(random));
   double* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
 
   std::vector<double> out[2][2];
@@ -131,7 +133,8 @@ TEST(ExtSC, DeferredClearSoundsLikeAClearInPlace)
   {
     auto plug = MakeWithOffsets();
     Move(*plug, kLWidth, 180.);
-    for (auto& channel : out[which]) channel.assign(kFrames, 0.);
+    for (auto& channel : out[which])
+      channel.assign(kFrames, 0.);
     double* outputs[2] = {out[which][0].data(), out[which][1].data()};
     plug->Process(inputs, outputs, kFrames); // history in every ring, filter and limiter
 

@@ -33,7 +33,10 @@ inline double Norm(const Quorvale& plug, int paramIdx, double value)
   return plug.GetParam(paramIdx)->ToNormalized(value);
 }
 
-inline double Value(const Quorvale& plug, int paramIdx) { return plug.GetParam(paramIdx)->Value(); }
+inline double Value(const Quorvale& plug, int paramIdx)
+{
+  return plug.GetParam(paramIdx)->Value();
+}
 
 /** An editor gesture to a plain value. */
 inline void Move(Quorvale& plug, int paramIdx, double value)
@@ -53,7 +56,8 @@ inline std::vector<std::pair<int, double>> PerformEdits(const std::vector<HostEv
 inline std::vector<int> EditedParams(const std::vector<HostEvent>& events)
 {
   std::vector<int> params;
-  for (const auto& [param, value] : PerformEdits(events)) params.push_back(param);
+  for (const auto& [param, value] : PerformEdits(events))
+    params.push_back(param);
   return params;
 }
 
@@ -65,9 +69,15 @@ inline std::vector<double> LatencyReports(const std::vector<HostEvent>& events)
   return reports;
 }
 
-inline uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+inline uint32_t Bits(float f)
+{
+  return std::bit_cast<uint32_t>(f);
+}
 
 /** Bit-identical, or both NaN. */
-inline bool SameFloat(float a, float b) { return (std::isnan(a) && std::isnan(b)) || Bits(a) == Bits(b); }
+inline bool SameFloat(float a, float b)
+{
+  return (std::isnan(a) && std::isnan(b)) || Bits(a) == Bits(b);
+}
 
 } // namespace reactions_test

@@ -25,18 +25,22 @@ TEST(ReactionsThreads, GesturesDuringProcessingShareNothingUnguarded)
 
   std::atomic<bool> done{false};
   std::atomic<int> blocks{0};
-  std::thread audio([&] {
-    std::vector<double> in(64, 0.25), out[2] = {std::vector<double>(64), std::vector<double>(64)};
-    double* inputs[4] = {in.data(), in.data(), in.data(), in.data()};
-    double* outputs[2] = {out[0].data(), out[1].data()};
-    while (!done.load(std::memory_order_acquire))
-    {
-      for (int i = 0; i < 64; ++i) in[static_cast<size_t>(i)] = std::sin(0.01 * i);
-      plug->Process(inputs, outputs, 64);
-      blocks.fetch_add(1, std::memory_order_release);
-    }
-  });
-  while (blocks.load(std::memory_order_acquire) == 0) std::this_thread::yield(); // processing is under way
+  std::thread audio(
+      [&]
+      {
+        std::vector<double> in(64, 0.25), out[2] = {std::vector<double>(64), std::vector<double>(64)};
+        double* inputs[4] = {in.data(), in.data(), in.data(), in.data()};
+        double* outputs[2] = {out[0].data(), out[1].data()};
+        while (!done.load(std::memory_order_acquire))
+        {
+          for (int i = 0; i < 64; ++i)
+            in[static_cast<size_t>(i)] = std::sin(0.01 * i);
+          plug->Process(inputs, outputs, 64);
+          blocks.fetch_add(1, std::memory_order_release);
+        }
+      });
+  while (blocks.load(std::memory_order_acquire) == 0)
+    std::this_thread::yield(); // processing is under way
 
   for (int round = 0; round < 200; ++round)
   {

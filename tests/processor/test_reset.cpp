@@ -35,10 +35,13 @@ template <typename Filter> void DirtyHistory(Filter& f)
 // Puts something into every piece of audio state, as processing would.
 void DirtyAudioState(Quorvale& plug)
 {
-  for (auto& slot : plug.mDryDelay) slot[0] = slot[1] = 1.f;
+  for (auto& slot : plug.mDryDelay)
+    slot[0] = slot[1] = 1.f;
   for (auto& slot : plug.mBandWindow)
-    for (float& v : slot) v = 1.f;
-  for (auto& slot : plug.mSCWindow) slot[0] = slot[1] = 1.f;
+    for (float& v : slot)
+      v = 1.f;
+  for (auto& slot : plug.mSCWindow)
+    slot[0] = slot[1] = 1.f;
   plug.mDryIndex = 3;
   plug.mWindowIndex = 4;
   plug.mWriteIndex = 5;
@@ -57,7 +60,8 @@ void ExpectAudioStateCleared(const Quorvale& plug)
   for (const auto& slot : plug.mDryDelay)
     ASSERT_TRUE(slot[0] == 0.f && slot[1] == 0.f);
   for (const auto& slot : plug.mBandWindow)
-    for (float v : slot) ASSERT_EQ(v, 0.f);
+    for (float v : slot)
+      ASSERT_EQ(v, 0.f);
   for (const auto& slot : plug.mSCWindow)
     ASSERT_TRUE(slot[0] == 0.f && slot[1] == 0.f);
   EXPECT_EQ(plug.mDryIndex, 0);
@@ -117,10 +121,10 @@ TEST_P(ResetAtRate, SetsLatencyWindowAndRateValues)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ResetAtRate,
-                         ::testing::Values(RateCase{44100., 500}, RateCase{48000., 500}, RateCase{88199., 500},
-                                           RateCase{88200., 1000}, RateCase{96000., 1000},
-                                           RateCase{176399., 1000}, RateCase{176400., 2000},
-                                           RateCase{192000., 2000},
+                         ::testing::Values(RateCase{44100., 500}, RateCase{48000., 500},
+                                           RateCase{88199., 500}, RateCase{88200., 1000},
+                                           RateCase{96000., 1000}, RateCase{176399., 1000},
+                                           RateCase{176400., 2000}, RateCase{192000., 2000},
                                            RateCase{std::numeric_limits<double>::quiet_NaN(), 500}));
 
 TEST(Reset, At44100GivesTheUnscaledConstants)
