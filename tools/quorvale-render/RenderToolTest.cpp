@@ -1,0 +1,181 @@
+// The render tool as a user runs it: alignment, mono input, side chain, and the refusals that must leave
+// no output file behind.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct Audio
+{
+  int rate = 0;
+  int channels = 0;
+  std::vector<float> samples; // interleaved
+  size_t Frames() const { return samples.size() / static_cast<size_t>(channels); }
+};
+
+void WriteAudio(const fs::path& path, int rate, int channels, size_t frames)
+{
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  std::vector<float> samples(frames * static_cast<size_t>(channels));
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = 0.4f * std::sin(0.013f * static_cast<float>(i)) *
+                 std::cos(0.0007f * static_cast<float>(i * i % 9973));
+  sf_writef_float(file, samples.data(), static_cast<sf_count_t>(frames));
+  sf_close(file);
+}
+
+Audio ReadAudio(const fs::path& path)
+{
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  Audio audio;
+  if (!file) return audio;
+  audio.rate = info.samplerate;
+  audio.channels = info.channels;
+  audio.samples.resize(static_cast<size_t>(info.frames * info.channels));
+  sf_readf_float(file, audio.samples.data(), info.frames);
+  sf_close(file);
+  return audio;
+}
+
+class RenderTool : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    mDir = fs::temp_directory_path() / ("quorvale-render-test-" + std::to_string(::getpid()));
+    fs::create_directories(mDir);
+    WriteAudio(In(), 48000, 2, 6000);
+  }
+  void TearDown() override { fs::remove_all(mDir); }
+
+  fs::path In() const { return mDir / "in.wav"; }
+  fs::path Out() const { return mDir / "out.wav"; }
+  fs::path At(const char* name) const { return mDir / name; }
+
+  /** Runs the tool with the arguments; returns the exit status and keeps what it wrote to stderr. */
+  int Run(const std::string& args)
+  {
+    const fs::path errors = mDir / "stderr.txt";
+    const std::string command =
+        std::string(QUORVALE_RENDER) + " " + args + " 2>" + errors.string() + " >/dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream stream(errors);
+    std::stringstream text;
+    text << stream.rdbuf();
+    mErrors = text.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Quoted(const fs::path& path) const { return "'" + path.string() + "'"; }
+
+  fs::path mDir;
+  std::string mErrors;
+};
+
+// Limiters and bass mono out: the plug-in passes the signal, delayed by its 500-sample latency at 48 kHz.
+const std::string kNeutral =
+    "--set 'L-Limiter=Out' --set 'M-Limiter=Out' --set 'H-Limiter=Out' --set 'Bass Mono=Out'";
+
+TEST_F(RenderTool, OutputLinesUpWithTheInputUnlessRaw)
+{
+  const Audio in = ReadAudio(In());
+  for (const bool raw : {false, true})
+  {
+    ASSERT_EQ(Run(kNeutral + (raw ? " --raw " : " ") + Quoted(In()) + " " + Quoted(Out())), 0) << mErrors;
+    const Audio out = ReadAudio(Out());
+    ASSERT_EQ(out.rate, 48000);
+    ASSERT_EQ(out.channels, 2);
+    ASSERT_EQ(out.Frames(), in.Frames());
+    const size_t delay = raw ? 1000 : 0; // interleaved: 500 frames
+    for (size_t i = 0; i < 1000; ++i)
+      ASSERT_EQ(out.samples[i], raw ? 0.f : out.samples[i]) << i;
+    for (size_t i = delay; i < out.samples.size(); ++i)
+      ASSERT_NEAR(out.samples[i], in.samples[i - delay], 2e-6f) << i;
+  }
+}
+
+TEST_F(RenderTool, BlockSizeAndTailDoNotChangeTheOutput)
+{
+  ASSERT_EQ(Run("--preset 'Max Wide' --block 7 " + Quoted(In()) + " " + Quoted(At("a.wav"))), 0) << mErrors;
+  ASSERT_EQ(Run("--preset 'Max Wide' --block 4096 " + Quoted(In()) + " " + Quoted(At("b.wav"))), 0)
+      << mErrors;
+  EXPECT_EQ(ReadAudio(At("a.wav")).samples, ReadAudio(At("b.wav")).samples);
+}
+
+TEST_F(RenderTool, MonoInputIsDuplicatedWithANotice)
+{
+  WriteAudio(At("mono.wav"), 44100, 1, 2000);
+  ASSERT_EQ(Run(Quoted(At("mono.wav")) + " " + Quoted(Out())), 0) << mErrors;
+  EXPECT_NE(mErrors.find("mono"), std::string::npos) << mErrors;
+  const Audio out = ReadAudio(Out());
+  ASSERT_EQ(out.channels, 2);
+  for (size_t i = 0; i < out.samples.size(); i += 2)
+    ASSERT_EQ(out.samples[i], out.samples[i + 1]) << i;
+}
+
+TEST_F(RenderTool, ShorterSideChainIsPaddedWithANotice)
+{
+  WriteAudio(At("sc.wav"), 48000, 2, 1000);
+  ASSERT_EQ(Run("--set 'ExtSC=External SC' --sidechain " + Quoted(At("sc.wav")) + " " + Quoted(In()) + " " +
+                Quoted(Out())),
+            0)
+      << mErrors;
+  EXPECT_NE(mErrors.find("padded with silence"), std::string::npos) << mErrors;
+  EXPECT_EQ(ReadAudio(Out()).Frames(), 6000u);
+}
+
+TEST_F(RenderTool, RefusalsLeaveNoOutput)
+{
+  WriteAudio(At("sc44.wav"), 44100, 2, 6000);
+  WriteAudio(At("three.wav"), 48000, 3, 100);
+  std::ofstream(At("text.wav")) << "not audio";
+  struct Case
+  {
+    std::string args;
+    const char* said; // part of the message that tells the user what is valid
+  };
+  const Case cases[] = {
+      {"--set 'Width=100' IN", "L-Width, M-Width"},
+      {"--set 'L-Width=250' IN", "0 to 200 %"},
+      {"--set 'L-Ratio=0.5' IN", "1:1 to 10:1"},
+      {"--set '#Bands=4-Bands' IN", "\"2-Bands\""},
+      {"--preset 'Loud' IN", "6 \"Max Wide\""},
+      {"--preset 9 IN", "8 \"ExtSC Mod\""},
+      {"--sidechain " + Quoted(At("sc44.wav")) + " IN", "44100 Hz"},
+      {Quoted(At("missing.wav")), "cannot read"},
+      {Quoted(At("text.wav")), "cannot read"},
+      {Quoted(At("three.wav")), "3 channels"},
+  };
+  for (const Case& c : cases)
+  {
+    std::string args = c.args;
+    if (const auto pos = args.find("IN"); pos != std::string::npos && args.compare(pos, 3, "IN") == 0)
+      args.replace(pos, 2, Quoted(In()));
+    EXPECT_EQ(Run(args + " " + Quoted(Out())), 1) << c.args;
+    EXPECT_NE(mErrors.find(c.said), std::string::npos) << c.args << ": " << mErrors;
+    EXPECT_FALSE(fs::exists(Out())) << c.args;
+    EXPECT_FALSE(fs::exists(Out().string() + ".partial")) << c.args;
+  }
+  EXPECT_EQ(Run(Quoted(In())), 2); // no OUTPUT: usage
+}
+
+} // namespace
