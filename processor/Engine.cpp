@@ -84,20 +84,21 @@ void Quorvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
 
   TakeEngineSettings();
 
-  mInCursorL = inputs[0];
-  mInCursorR = inputs[1];
-  const bool sideChainConnected =
-      IsChannelConnected(iplug::kInput, 2) && IsChannelConnected(iplug::kInput, 3);
-  mSCCursorL = sideChainConnected ? inputs[2] : inputs[0];
-  mSCCursorR = sideChainConnected ? inputs[3] : inputs[1];
-  mOutCursorL = outputs[0];
-  mOutCursorR = outputs[1];
-
   for (auto& minGain : mMeters.mBandMinGain)
     minGain.store(1.f, kRelaxed);
 
   if (nFrames > 0)
   {
+    // Cursors only for a block with samples: a host may pass no buffers with an empty block.
+    mInCursorL = inputs[0];
+    mInCursorR = inputs[1];
+    const bool sideChainConnected =
+        IsChannelConnected(iplug::kInput, 2) && IsChannelConnected(iplug::kInput, 3);
+    mSCCursorL = sideChainConnected ? inputs[2] : inputs[0];
+    mSCCursorR = sideChainConnected ? inputs[3] : inputs[1];
+    mOutCursorL = outputs[0];
+    mOutCursorR = outputs[1];
+
     if (mEngineSettings.mValid && mWindowLength > 0)
       (this->*SelectSampleLoop(mEngineSettings))(nFrames);
     else
