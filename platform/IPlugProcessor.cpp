@@ -15,7 +15,8 @@ int SumOfBuses(const std::string& buses)
   int total = 0;
   std::stringstream stream(buses);
   std::string bus;
-  while (std::getline(stream, bus, '.')) total += std::atoi(bus.c_str());
+  while (std::getline(stream, bus, '.'))
+    total += std::atoi(bus.c_str());
   return total;
 }
 
@@ -42,8 +43,10 @@ ChannelCounts MaxChannelCounts(const char* channelIOStr)
 IPlugProcessor::IPlugProcessor(const Config& config) : mLatency(config.latency)
 {
   const ChannelCounts counts = MaxChannelCounts(config.channelIOStr);
-  mChannelData[kInput].resize(static_cast<size_t>(counts.inputs));
-  mChannelData[kOutput].resize(static_cast<size_t>(counts.outputs));
+  mNChannels[kInput] = counts.inputs;
+  mNChannels[kOutput] = counts.outputs;
+  mChannelData[kInput] = std::make_unique<IChannelData[]>(static_cast<size_t>(counts.inputs));
+  mChannelData[kOutput] = std::make_unique<IChannelData[]>(static_cast<size_t>(counts.outputs));
   mBypassDelay.resize(static_cast<size_t>(counts.inputs));
   for (auto& ring : mBypassDelay)
   {
@@ -55,19 +58,21 @@ IPlugProcessor::IPlugProcessor(const Config& config) : mLatency(config.latency)
 void IPlugProcessor::SetLatency(int latency)
 {
   mLatency = latency;
-  for (auto& ring : mBypassDelay) ring.assign(static_cast<size_t>(std::max(latency, 0)), 0.0);
+  for (auto& ring : mBypassDelay)
+    ring.assign(static_cast<size_t>(std::max(latency, 0)), 0.0);
   mBypassWritePos = 0;
 }
 
 bool IPlugProcessor::IsChannelConnected(ERoute direction, int chIdx) const
 {
-  return chIdx >= 0 && chIdx < MaxNChannels(direction) && mChannelData[direction][static_cast<size_t>(chIdx)].mConnected;
+  return chIdx >= 0 && chIdx < MaxNChannels(direction) &&
+         mChannelData[direction][chIdx].mConnected.load(std::memory_order_acquire);
 }
 
 void IPlugProcessor::SetChannelConnections(ERoute direction, int firstChIdx, int nChannels, bool connected)
 {
   for (int ch = firstChIdx; ch < firstChIdx + nChannels && ch < MaxNChannels(direction); ++ch)
-    if (ch >= 0) mChannelData[direction][static_cast<size_t>(ch)].mConnected = connected;
+    if (ch >= 0) mChannelData[direction][ch].mConnected.store(connected, std::memory_order_release);
 }
 
 void IPlugProcessor::PassThroughBuffers(double** inputs, double** outputs, int nFrames)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "Config.h"
@@ -13,10 +15,11 @@ enum ERoute
   kOutput = 1
 };
 
-/** One entry of a channel list: whether the host has connected that channel. */
+/** One entry of a channel list: whether the host has connected that channel. The host may connect or
+ * disconnect on its own thread while the engine asks at block start. */
 struct IChannelData
 {
-  bool mConnected = false;
+  std::atomic<bool> mConnected{false};
 };
 
 /** Channel counts of the widest configuration of a channel I/O string such as "2-2 2.2-2": configurations
@@ -51,7 +54,7 @@ public:
   /** Stores the latency to report, sizes the host-bypass delay line to it and zeroes that line. */
   virtual void SetLatency(int latency);
 
-  int MaxNChannels(ERoute direction) const { return static_cast<int>(mChannelData[direction].size()); }
+  int MaxNChannels(ERoute direction) const { return mNChannels[direction]; }
   bool IsChannelConnected(ERoute direction, int chIdx) const;
 
   /** Host bypass: the inputs reach the outputs delayed by the reported latency; the engine does not run. */
@@ -66,7 +69,8 @@ private:
   double mSampleRate = 44100.0;
   int mBlockSize = 0;
   int mLatency = 0;
-  std::vector<IChannelData> mChannelData[2];
+  std::unique_ptr<IChannelData[]> mChannelData[2];
+  int mNChannels[2] = {0, 0};
   std::vector<std::vector<double>> mBypassDelay; // one ring per input channel
   int mBypassWritePos = 0;
 };
