@@ -70,20 +70,6 @@ void Design(Filter& f, float sampleRate, float q, float freq, Numerator (*numera
   if (!(f.mA1 < 1.0f + f.mA2)) DesignAt(f, kSafeW, q, numerator);
 }
 
-template <typename Filter> void ClearState(Filter& f)
-{
-  f.mX1L = 0.0f;
-  f.mY1L = 0.0f;
-  f.mX2L = 0.0f;
-  f.mY2L = 0.0f;
-  f.mX1R = 0.0f;
-  f.mY1R = 0.0f;
-  f.mX2R = 0.0f;
-  f.mY2R = 0.0f;
-  f.mOutL = 0.0f;
-  f.mOutR = 0.0f;
-}
-
 } // namespace
 
 void LowpassFilter2::SetFilter(float sampleRate, float q, float freq)
@@ -94,7 +80,7 @@ void LowpassFilter2::SetFilter(float sampleRate, float q, float freq)
 void LowpassFilter2::ResetFilter(float sampleRate, float q, float freq)
 {
   SetFilter(sampleRate, q, freq);
-  ClearState(*this);
+  BiquadClearState(*this);
 }
 
 void HighpassFilter2::SetFilter(float sampleRate, float q, float freq)
@@ -105,5 +91,5 @@ void HighpassFilter2::SetFilter(float sampleRate, float q, float freq)
 void HighpassFilter2::ResetFilter(float sampleRate, float q, float freq)
 {
   SetFilter(sampleRate, q, freq);
-  ClearState(*this);
+  BiquadClearState(*this);
 }

@@ -33,6 +33,21 @@ template <typename Filter> void BiquadProcess(Filter& f, float in, float& out)
   out = f.mOutL;
 }
 
+/** Zeroes the ten state values and leaves the design alone: the audio thread's part of a reset. */
+template <typename Filter> void BiquadClearState(Filter& f)
+{
+  f.mX1L = 0.0f;
+  f.mY1L = 0.0f;
+  f.mX2L = 0.0f;
+  f.mY2L = 0.0f;
+  f.mX1R = 0.0f;
+  f.mY1R = 0.0f;
+  f.mX2R = 0.0f;
+  f.mY2R = 0.0f;
+  f.mOutL = 0.0f;
+  f.mOutR = 0.0f;
+}
+
 template <typename Filter>
 void BiquadProcess2(Filter& f, const BiquadCoefs& c, float inL, float inR, float& outL, float& outR)
 {

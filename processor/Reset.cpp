@@ -8,20 +8,6 @@ namespace
 {
 constexpr float kCrossoverQ = 0.707f;
 
-template <typename Filter> void ZeroHistory(Filter& f)
-{
-  f.mX1L = 0.f;
-  f.mY1L = 0.f;
-  f.mX2L = 0.f;
-  f.mY2L = 0.f;
-  f.mX1R = 0.f;
-  f.mY1R = 0.f;
-  f.mX2R = 0.f;
-  f.mY2R = 0.f;
-  f.mOutL = 0.f;
-  f.mOutR = 0.f;
-}
-
 template <size_t N> void Zero(float (&array)[N])
 {
   std::fill(std::begin(array), std::end(array), 0.f);
@@ -83,8 +69,8 @@ void Quorvale::ClearAudioState()
   Zero(mGainState2);
   Zero(mMeanM);
   Zero(mMeanS);
-  ZeroHistory(*mHighpass);
-  ZeroHistory(*mLowpass);
+  BiquadClearState(*mHighpass);
+  BiquadClearState(*mLowpass);
   // Every slot, also those beyond the current latency, so a later longer latency starts from silence.
   for (auto& slot : mDryDelay)
     Zero(slot);
