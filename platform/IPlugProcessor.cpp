@@ -10,13 +10,21 @@ namespace iplug
 
 namespace
 {
-int SumOfBuses(const std::string& buses)
+std::vector<int> ParseBuses(const std::string& text)
 {
-  int total = 0;
-  std::stringstream stream(buses);
+  std::vector<int> buses;
+  std::stringstream stream(text);
   std::string bus;
   while (std::getline(stream, bus, '.'))
-    total += std::atoi(bus.c_str());
+    buses.push_back(std::atoi(bus.c_str()));
+  return buses;
+}
+
+int Sum(const std::vector<int>& channels)
+{
+  int total = 0;
+  for (int n : channels)
+    total += n;
   return total;
 }
 
@@ -25,29 +33,43 @@ int SumOfBuses(const std::string& buses)
 constexpr size_t kBypassCapacity = 8192;
 } // namespace
 
-ChannelCounts MaxChannelCounts(const char* channelIOStr)
+int BusLayout::NInputs() const
 {
-  ChannelCounts counts;
+  return Sum(inputs);
+}
+int BusLayout::NOutputs() const
+{
+  return Sum(outputs);
+}
+
+BusLayout WidestBusLayout(const char* channelIOStr)
+{
+  BusLayout widest;
   std::stringstream stream(channelIOStr ? channelIOStr : "");
   std::string configuration;
   while (stream >> configuration)
   {
     const auto dash = configuration.find('-');
     if (dash == std::string::npos) continue;
-    counts.inputs = std::max(counts.inputs, SumOfBuses(configuration.substr(0, dash)));
-    counts.outputs = std::max(counts.outputs, SumOfBuses(configuration.substr(dash + 1)));
+    BusLayout layout{ParseBuses(configuration.substr(0, dash)), ParseBuses(configuration.substr(dash + 1))};
+    if (layout.inputs.size() > widest.inputs.size() ||
+        (layout.inputs.size() == widest.inputs.size() && layout.NInputs() > widest.NInputs()))
+      widest.inputs = layout.inputs;
+    if (layout.outputs.size() > widest.outputs.size() ||
+        (layout.outputs.size() == widest.outputs.size() && layout.NOutputs() > widest.NOutputs()))
+      widest.outputs = layout.outputs;
   }
-  return counts;
+  return widest;
 }
 
 IPlugProcessor::IPlugProcessor(const Config& config) : mLatency(config.latency)
 {
-  const ChannelCounts counts = MaxChannelCounts(config.channelIOStr);
-  mNChannels[kInput] = counts.inputs;
-  mNChannels[kOutput] = counts.outputs;
-  mChannelData[kInput] = std::make_unique<IChannelData[]>(static_cast<size_t>(counts.inputs));
-  mChannelData[kOutput] = std::make_unique<IChannelData[]>(static_cast<size_t>(counts.outputs));
-  mBypassDelay.resize(static_cast<size_t>(counts.inputs));
+  const BusLayout layout = WidestBusLayout(config.channelIOStr);
+  mNChannels[kInput] = layout.NInputs();
+  mNChannels[kOutput] = layout.NOutputs();
+  mChannelData[kInput] = std::make_unique<IChannelData[]>(static_cast<size_t>(mNChannels[kInput]));
+  mChannelData[kOutput] = std::make_unique<IChannelData[]>(static_cast<size_t>(mNChannels[kOutput]));
+  mBypassDelay.resize(static_cast<size_t>(mNChannels[kInput]));
   for (auto& ring : mBypassDelay)
   {
     ring.reserve(kBypassCapacity);

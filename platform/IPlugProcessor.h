@@ -22,14 +22,17 @@ struct IChannelData
   std::atomic<bool> mConnected{false};
 };
 
-/** Channel counts of the widest configuration of a channel I/O string such as "2-2 2.2-2": configurations
- * are separated by spaces, inputs from outputs by '-', buses by '.'. */
-struct ChannelCounts
+/** Bus layout of the widest configuration of a channel I/O string ("2-2 2.2-2": inputs 2 + 2, output 2):
+ * configurations are separated by spaces, inputs from outputs by '-', buses by '.'. */
+struct BusLayout
 {
-  int inputs = 0;
-  int outputs = 0;
+  std::vector<int> inputs;  // channels per input bus; bus 0 is the main input, later buses auxiliary
+  std::vector<int> outputs; // channels per output bus
+
+  int NInputs() const;
+  int NOutputs() const;
 };
-ChannelCounts MaxChannelCounts(const char* channelIOStr);
+BusLayout WidestBusLayout(const char* channelIOStr);
 
 /** The audio side of a plug-in: sample rate, block size, latency, channel connections and the host bypass. */
 class IPlugProcessor

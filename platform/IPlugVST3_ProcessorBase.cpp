@@ -1,8 +1,6 @@
 #include "IPlugVST3_ProcessorBase.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 
 using namespace Steinberg;
@@ -11,54 +9,14 @@ using namespace Steinberg::Vst;
 namespace iplug
 {
 
-namespace
-{
-std::vector<int> ParseBuses(const std::string& text)
-{
-  std::vector<int> buses;
-  std::stringstream stream(text);
-  std::string bus;
-  while (std::getline(stream, bus, '.')) buses.push_back(std::atoi(bus.c_str()));
-  return buses;
-}
-
-int Sum(const std::vector<int>& v)
-{
-  int total = 0;
-  for (int n : v) total += n;
-  return total;
-}
-} // namespace
-
-BusLayout WidestBusLayout(const char* channelIOStr)
-{
-  BusLayout widest;
-  std::stringstream stream(channelIOStr ? channelIOStr : "");
-  std::string configuration;
-  while (stream >> configuration)
-  {
-    const auto dash = configuration.find('-');
-    if (dash == std::string::npos) continue;
-    BusLayout layout{ParseBuses(configuration.substr(0, dash)), ParseBuses(configuration.substr(dash + 1))};
-    if (layout.inputs.size() > widest.inputs.size() ||
-        (layout.inputs.size() == widest.inputs.size() && Sum(layout.inputs) > Sum(widest.inputs)))
-      widest.inputs = layout.inputs;
-    if (layout.outputs.size() > widest.outputs.size() ||
-        (layout.outputs.size() == widest.outputs.size() && Sum(layout.outputs) > Sum(widest.outputs)))
-      widest.outputs = layout.outputs;
-  }
-  return widest;
-}
-
 IPlugVST3ProcessorBase::IPlugVST3ProcessorBase(const Config& config)
-: IPlugProcessor(config)
-, mBusLayout(WidestBusLayout(config.channelIOStr))
-, mBuffers(mBusLayout.inputs, mBusLayout.outputs)
+    : IPlugProcessor(config), mBusLayout(WidestBusLayout(config.channelIOStr)),
+      mBuffers(mBusLayout.inputs, mBusLayout.outputs)
 {
   // The main buses are active from the start; auxiliary input buses (the side chain) only once the host
   // activates them.
   if (!mBusLayout.inputs.empty()) SetChannelConnections(kInput, 0, mBusLayout.inputs[0], true);
-  SetChannelConnections(kOutput, 0, Sum(mBusLayout.outputs), true);
+  SetChannelConnections(kOutput, 0, mBusLayout.NOutputs(), true);
   mSetup.processMode = kRealtime;
   mSetup.symbolicSampleSize = kSample32;
   mSetup.maxSamplesPerBlock = 0;
@@ -88,7 +46,8 @@ void IPlugVST3ProcessorBase::SetInputBusActive(int busIdx, bool active)
 {
   if (busIdx < 0 || busIdx >= static_cast<int>(mBusLayout.inputs.size())) return;
   int first = 0;
-  for (int b = 0; b < busIdx; ++b) first += mBusLayout.inputs[static_cast<size_t>(b)];
+  for (int b = 0; b < busIdx; ++b)
+    first += mBusLayout.inputs[static_cast<size_t>(b)];
   SetChannelConnections(kInput, first, mBusLayout.inputs[static_cast<size_t>(busIdx)], active);
 }
 
@@ -138,14 +97,16 @@ void IPlugVST3ProcessorBase::ProcessParameterChanges(IPlugAPIBase& plug, Process
   if (mPending.Empty()) return;
   ParamGate& gate = plug.GetParamGate();
   if (!gate.TryEnter()) return; // another thread is reacting: run these at the next block
-  for (int i = 0; i < mPending.Count(); ++i) plug.OnParamChange(mPending[i].paramIdx, kHost, mPending[i].sampleOffset);
+  for (int i = 0; i < mPending.Count(); ++i)
+    plug.OnParamChange(mPending[i].paramIdx, kHost, mPending[i].sampleOffset);
   mPending.Clear();
   gate.Leave();
 }
 
 void IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data)
 {
-  for (int32 b = 0; b < data.numOutputs; ++b) data.outputs[b].silenceFlags = 0;
+  for (int32 b = 0; b < data.numOutputs; ++b)
+    data.outputs[b].silenceFlags = 0;
   const int nFrames = data.numSamples;
   const int maxBlock = mBuffers.MaxBlockSize();
   if (nFrames <= 0 || maxBlock <= 0 || data.symbolicSampleSize != mSetup.symbolicSampleSize) return;

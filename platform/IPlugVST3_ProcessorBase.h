@@ -7,22 +7,13 @@
 #include "IPlugAPIBase.h"
 #include "IPlugProcessor.h"
 #include "IPlugVST3_Buffers.h"
-#include "IPlugVST3_PendingChanges.h"
 #include "IPlugVST3_Parameter.h"
+#include "IPlugVST3_PendingChanges.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
 namespace iplug
 {
-
-/** Bus layout of the widest configuration of a channel I/O string ("2-2 2.2-2": inputs 2 + 2, output 2):
- * configurations are separated by spaces, inputs from outputs by '-', buses by '.'. */
-struct BusLayout
-{
-  std::vector<int> inputs;  // channels per input bus; bus 0 is the main input, later buses auxiliary
-  std::vector<int> outputs; // channels per output bus
-};
-BusLayout WidestBusLayout(const char* channelIOStr);
 
 /** The processing side of the VST 3 wrapper: set-up, reset, parameter changes of each processing call,
  * host bypass and the audio itself. Plain C++ on the SDK's data structures, no COM. */
@@ -40,7 +31,8 @@ public:
   bool SetupProcessing(IPlugAPIBase& plug, const Steinberg::Vst::ProcessSetup& setup);
   /** setProcessing: OnReset when processing is switched off. */
   void SetProcessing(IPlugAPIBase& plug, bool processing);
-  /** activateBus for audio input buses: the channels of an input bus count as connected while it is active. */
+  /** activateBus for audio input buses: the channels of an input bus count as connected while it is active.
+   */
   void SetInputBusActive(int busIdx, bool active);
 
   /** Audio thread, before the audio of each processing call. */
@@ -55,7 +47,10 @@ public:
   const Steinberg::Vst::ProcessSetup& GetProcessSetup() const { return mSetup; }
 
   /** True on the thread that is inside a processing call of this instance. */
-  bool IsAudioThreadNow() const { return mProcessThread.load(std::memory_order_acquire) == std::this_thread::get_id(); }
+  bool IsAudioThreadNow() const
+  {
+    return mProcessThread.load(std::memory_order_acquire) == std::this_thread::get_id();
+  }
 
 protected:
   /** Marks the calling thread as the audio thread of this instance for the processing call. */
@@ -71,7 +66,7 @@ private:
   std::atomic<bool> mHostBypass{false};
   std::atomic<std::thread::id> mProcessThread{};
   Steinberg::Vst::IParameterChanges* mOutputParamChanges = nullptr; // audio thread only
-  PendingParamChanges<kMaxParams> mPending;                          // audio thread only
+  PendingParamChanges<kMaxParams> mPending;                         // audio thread only
 };
 
 } // namespace iplug

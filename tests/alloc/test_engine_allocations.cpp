@@ -7,104 +7,14 @@
 #include <new>
 #include <thread>
 
+#include "AllocationHooks.h"
 #include "test_engine_harness.h"
-
-extern "C"
-{
-  void* __libc_malloc(size_t size);
-  void* __libc_calloc(size_t n, size_t size);
-  void* __libc_realloc(void* p, size_t size);
-  void __libc_free(void* p);
-}
-
-namespace
-{
-thread_local bool tCounting = false;
-std::atomic<long> gAllocations{0};
-
-void Count()
-{
-  if (tCounting) gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-void* NewOrThrow(std::size_t size)
-{
-  Count();
-  void* p = __libc_malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-} // namespace
-
-extern "C"
-{
-  void* malloc(size_t size)
-  {
-    Count();
-    return __libc_malloc(size);
-  }
-  void* calloc(size_t n, size_t size)
-  {
-    Count();
-    return __libc_calloc(n, size);
-  }
-  void* realloc(void* p, size_t size)
-  {
-    Count();
-    return __libc_realloc(p, size);
-  }
-  void free(void* p)
-  {
-    __libc_free(p);
-  }
-}
-
-void* operator new(std::size_t size)
-{
-  return NewOrThrow(size);
-}
-void* operator new[](std::size_t size)
-{
-  return NewOrThrow(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-  Count();
-  return __libc_malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-  Count();
-  return __libc_malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept
-{
-  __libc_free(p);
-}
-void operator delete[](void* p) noexcept
-{
-  __libc_free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-  __libc_free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-  __libc_free(p);
-}
 
 namespace
 {
 using namespace engine_test;
 
-/** Counts what the calling thread allocates for the scope's lifetime. */
-class CountingScope
-{
-public:
-  CountingScope() { tCounting = true; }
-  ~CountingScope() { tCounting = false; }
-};
+using allocation_hooks::CountingScope;
 
 struct Mode
 {
@@ -149,7 +59,7 @@ template <typename Between> long AllocationsWhileProcessing(Host& host, Between 
   double* outputs[2] = {out[0].data(), out[1].data()};
 
   host.plug().Process(inputs, outputs, kBlock); // warm-up
-  gAllocations = 0;
+  allocation_hooks::ResetCounted();
   for (int block = 0; block < kBlocks; ++block)
   {
     between(block);
@@ -158,19 +68,19 @@ template <typename Between> long AllocationsWhileProcessing(Host& host, Between 
     host.plug().Process(inputs, outputs, 0);
     host.plug().Process(inputs, outputs, 1);
   }
-  return gAllocations.load();
+  return allocation_hooks::Counted();
 }
 
 TEST(EngineAllocations, HooksSeeBothKindsOfAllocation)
 {
-  gAllocations = 0;
+  allocation_hooks::ResetCounted();
   {
     CountingScope counting;
     const auto vector = std::make_unique<std::vector<int>>(10);
     void* volatile block = std::malloc(16);
     std::free(block);
   }
-  EXPECT_EQ(gAllocations.load(), 3);
+  EXPECT_EQ(allocation_hooks::Counted(), 3);
 }
 
 TEST(EngineAllocations, NoneInAnyMode)

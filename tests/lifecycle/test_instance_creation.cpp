@@ -10,44 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "AllocationHooks.h"
 #include "Quorvale.h"
 
 namespace
 {
-std::atomic<long> gLiveAllocations{0};
-thread_local long tAllocationsBeforeFailure = -1; // -1: never fail
-
-// Which thread made each allocation while recording, in order.
-constexpr int kLogSize = 1 << 16;
-std::atomic<bool> gRecording{false};
-std::atomic<int> gLogLength{0};
-std::thread::id gLog[kLogSize];
-
-void* Allocate(std::size_t size)
-{
-  if (tAllocationsBeforeFailure == 0)
-  {
-    tAllocationsBeforeFailure = -1;
-    throw std::bad_alloc();
-  }
-  if (tAllocationsBeforeFailure > 0) --tAllocationsBeforeFailure;
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  gLiveAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (gRecording.load(std::memory_order_relaxed))
-  {
-    const int slot = gLogLength.fetch_add(1, std::memory_order_relaxed);
-    if (slot < kLogSize) gLog[slot] = std::this_thread::get_id();
-  }
-  return p;
-}
-
-void Free(void* p) noexcept
-{
-  if (!p) return;
-  gLiveAllocations.fetch_sub(1, std::memory_order_relaxed);
-  std::free(p);
-}
+using allocation_hooks::LiveObjects;
 
 std::unique_ptr<iplug::Plugin> Create()
 {
@@ -55,36 +23,11 @@ std::unique_ptr<iplug::Plugin> Create()
 }
 } // namespace
 
-void* operator new(std::size_t size)
-{
-  return Allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-  return Allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-  Free(p);
-}
-void operator delete[](void* p) noexcept
-{
-  Free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-  Free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-  Free(p);
-}
-
 TEST(InstanceCreation, DestroyingAFreshInstanceLeavesNothingBehind)
 {
-  const long before = gLiveAllocations.load();
+  const long before = LiveObjects();
   Create().reset();
-  EXPECT_EQ(gLiveAllocations.load(), before);
+  EXPECT_EQ(LiveObjects(), before);
 }
 
 // Fails the first, second, ... allocation of a construction in turn, until a construction gets through.
@@ -93,8 +36,8 @@ TEST(InstanceCreation, AFailedConstructionFreesItsMemoryAndReleasesTheLock)
   int failures = 0;
   for (long failAt = 0;; ++failAt)
   {
-    const long before = gLiveAllocations.load();
-    tAllocationsBeforeFailure = failAt;
+    const long before = LiveObjects();
+    allocation_hooks::FailAfter(failAt);
     std::unique_ptr<iplug::Plugin> plugin;
     try
     {
@@ -103,14 +46,14 @@ TEST(InstanceCreation, AFailedConstructionFreesItsMemoryAndReleasesTheLock)
     catch (const std::bad_alloc&)
     {
       ++failures;
-      EXPECT_EQ(gLiveAllocations.load(), before) << "failing allocation " << failAt;
+      EXPECT_EQ(LiveObjects(), before) << "failing allocation " << failAt;
       // The lock is free again: another thread creates an instance without waiting for us.
       auto other = std::async(std::launch::async, [] { return Create() != nullptr; });
       ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
       EXPECT_TRUE(other.get());
       continue;
     }
-    tAllocationsBeforeFailure = -1;
+    allocation_hooks::FailAfter(-1);
     ASSERT_NE(plugin, nullptr);
     break;
   }
@@ -136,18 +79,17 @@ TEST(InstanceCreation, ConstructionsOnTwoThreadsDoNotInterleave)
           start.arrive_and_wait();
           b = Create();
         });
-    gLogLength = 0;
-    gRecording = true;
+    allocation_hooks::StartRecording();
     start.arrive_and_wait();
     ta.join();
     tb.join();
-    gRecording = false;
+    allocation_hooks::StopRecording();
 
-    const int length = std::min(gLogLength.load(), kLogSize);
-    ASSERT_GT(length, 0);
+    const std::vector<std::thread::id> threads = allocation_hooks::RecordedThreads();
+    ASSERT_FALSE(threads.empty());
     int switches = 0;
-    for (int i = 1; i < length; ++i)
-      if (gLog[i] != gLog[i - 1]) ++switches;
+    for (size_t i = 1; i < threads.size(); ++i)
+      if (threads[i] != threads[i - 1]) ++switches;
     ASSERT_LE(switches, 1) << "the two constructions' allocations interleaved in round " << round;
     EXPECT_NE(a, nullptr);
     EXPECT_NE(b, nullptr);

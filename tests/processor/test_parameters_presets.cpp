@@ -275,7 +275,7 @@ TEST(Quorvale, ConfigurationOfEachDeliverable)
     EXPECT_TRUE(c.plugHasUI);
     EXPECT_FALSE(c.plugDoesChunks);
   }
-  EXPECT_EQ(iplug::MaxChannelCounts(vst3.channelIOStr).inputs, 4);
-  EXPECT_EQ(iplug::MaxChannelCounts(vst3.channelIOStr).outputs, 2);
-  EXPECT_EQ(iplug::MaxChannelCounts(aax.channelIOStr).inputs, 2);
+  EXPECT_EQ(iplug::WidestBusLayout(vst3.channelIOStr).NInputs(), 4);
+  EXPECT_EQ(iplug::WidestBusLayout(vst3.channelIOStr).NOutputs(), 2);
+  EXPECT_EQ(iplug::WidestBusLayout(aax.channelIOStr).NInputs(), 2);
 }

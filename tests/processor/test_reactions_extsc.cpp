@@ -10,18 +10,6 @@ using namespace reactions_test;
 namespace
 {
 
-template <typename Filter> std::array<float, 9> DesignOf(const Filter& f)
-{
-  return {f.mA0, f.mA1, f.mA2, f.mB0, f.mB1, f.mB2, f.mW, f.mAlpha, f.mCosW};
-}
-
-template <typename Filter> std::array<float, 9> Designed(float rate, float freq)
-{
-  Filter f;
-  f.SetFilter(rate, 0.707f, freq);
-  return DesignOf(f);
-}
-
 // Offsets of 4, -2 and 10 dB, at 48 kHz, with filter history and something in the rings.
 std::unique_ptr<Quorvale> MakeWithOffsets(const char* host = "")
 {

@@ -5,6 +5,7 @@
 
 #include "Quorvale.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,21 @@
 
 namespace reactions_test
 {
+
+/** The nine design fields of a crossover filter. */
+template <typename Filter> std::array<float, 9> DesignOf(const Filter& f)
+{
+  return {f.mA0, f.mA1, f.mA2, f.mB0, f.mB1, f.mB2, f.mW, f.mAlpha, f.mCosW};
+}
+
+/** The design a fresh filter gets at that rate and corner. */
+template <typename Filter> std::array<float, 9> Designed(float rate, float freq)
+{
+  Filter f;
+  f.SetFilter(rate, 0.707f, freq);
+  return DesignOf(f);
+}
+
 
 using HostEvent = iplug::IPlugInProcess::HostEvent;
 using DelegateSend = iplug::IPlugInProcess::DelegateSend;
