@@ -28,13 +28,15 @@ public:
   {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    for (int i = 0; i < 8; ++i) mBytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+      mBytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
   }
 
   void PutInt32(int32_t value)
   {
     const auto bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) mBytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      mBytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
   }
 
   /** Reads a double at startPos; returns the position after it, or -1 when fewer than 8 bytes remain. */
@@ -42,17 +44,20 @@ public:
   {
     if (startPos < 0 || startPos + 8 > Size()) return -1;
     uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(mBytes[static_cast<size_t>(startPos + i)]) << (8 * i);
+    for (int i = 0; i < 8; ++i)
+      bits |= static_cast<uint64_t>(mBytes[static_cast<size_t>(startPos + i)]) << (8 * i);
     std::memcpy(&value, &bits, sizeof value);
     return startPos + 8;
   }
 
-  /** Reads a 32-bit integer at startPos; returns the position after it, or -1 when fewer than 4 bytes remain. */
+  /** Reads a 32-bit integer at startPos; returns the position after it, or -1 when fewer than 4 bytes remain.
+   */
   int GetInt32(int32_t& value, int startPos) const
   {
     if (startPos < 0 || startPos + 4 > Size()) return -1;
     uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(mBytes[static_cast<size_t>(startPos + i)]) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      bits |= static_cast<uint32_t>(mBytes[static_cast<size_t>(startPos + i)]) << (8 * i);
     value = static_cast<int32_t>(bits);
     return startPos + 4;
   }

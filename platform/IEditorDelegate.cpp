@@ -6,7 +6,8 @@ namespace iplug
 IEditorDelegate::IEditorDelegate(int nParams)
 {
   mParams.reserve(static_cast<size_t>(nParams));
-  for (int i = 0; i < nParams; ++i) mParams.push_back(std::make_unique<IParam>());
+  for (int i = 0; i < nParams; ++i)
+    mParams.push_back(std::make_unique<IParam>());
 }
 
 void IEditorDelegate::OnParamReset(EParamSource source)
@@ -20,7 +21,8 @@ void IEditorDelegate::OnParamReset(EParamSource source)
 
 void IEditorDelegate::OnRestoreState()
 {
-  for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
+  for (int i = 0; i < NParams(); ++i)
+    SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
 }
 
 void IEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double, bool)

@@ -43,7 +43,8 @@ private:
 
 namespace igraphics
 {
-/** The editor delegate of a plug-in that draws its own editor. The graphics context arrives with the editor. */
+/** The editor delegate of a plug-in that draws its own editor. The graphics context arrives with the editor.
+ */
 class IGEditorDelegate : public IEditorDelegate
 {
 public:

@@ -75,8 +75,8 @@ void IParam::InitDouble(const char* name, double defaultVal, double minVal, doub
   InitCommon(kTypeDouble, name, defaultVal, minVal, maxVal, step, label, flags, group, shape, unit);
 }
 
-void IParam::InitEnum(const char* name, int defaultVal, int nEnums, const char* label, int flags, const char* group,
-                      std::initializer_list<const char*> listItems)
+void IParam::InitEnum(const char* name, int defaultVal, int nEnums, const char* label, int flags,
+                      const char* group, std::initializer_list<const char*> listItems)
 {
   mDisplayFunc = nullptr;
   mDisplayTexts.clear();

@@ -142,8 +142,9 @@ public:
   double StringToValue(const char* text) const;
 
 private:
-  void InitCommon(EParamType type, const char* name, double defaultVal, double minVal, double maxVal, double step,
-                  const char* label, int flags, const char* group, const Shape& shape, EParamUnit unit);
+  void InitCommon(EParamType type, const char* name, double defaultVal, double minVal, double maxVal,
+                  double step, const char* label, int flags, const char* group, const Shape& shape,
+                  EParamUnit unit);
 
   EParamType mType = kTypeNone;
   EParamUnit mUnit = kUnitCustom;

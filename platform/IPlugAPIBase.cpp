@@ -17,38 +17,57 @@ struct HostName
 
 // Tested in this order, so a name that contains two entries gets the earlier one.
 constexpr HostName kHostNames[] = {
-  {"reaper", kHostReaper},       {"protools", kHostProTools},
-  {"pro tools", kHostProTools},  {"cubase", kHostCubase},
-  {"nuendo", kHostNuendo},       {"cakewalk", kHostSonar},
-  {"sonar", kHostSonar},         {"vegas", kHostVegas},
-  {"fruity", kHostFL},           {"samplitude", kHostSamplitude},
-  {"live", kHostAbletonLive},    {"tracktion", kHostTracktion},
-  {"waveform", kHostTracktion},  {"ntracks", kHostNTracks},
-  {"melodyne", kHostMelodyneStudio}, {"vstmanlib", kHostVSTScanner},
-  {"aulab", kHostAULab},         {"forte", kHostForte},
-  {"chainer", kHostChainer},     {"audition", kHostAudition},
-  {"orion", kHostOrion},         {"bias", kHostBias},
-  {"sawstudio", kHostSAWStudio}, {"logic", kHostLogic},
-  {"garageband", kHostGarageBand}, {"digital performer", kHostDigitalPerformer},
-  {"standalone", kHostStandalone}, {"audiomulch", kHostAudioMulch},
-  {"presonus", kHostStudioOne},  {"studio one", kHostStudioOne},
-  {"vst3plugintesthost", kHostVST3TestHost}, {"ardour", kHostArdour},
-  {"renoise", kHostRenoise},     {"openmpt", kHostOpenMPT},
-  {"wavelab", kHostWaveLab},     {"bitwig", kHostBitwig},
+    {"reaper", kHostReaper},
+    {"protools", kHostProTools},
+    {"pro tools", kHostProTools},
+    {"cubase", kHostCubase},
+    {"nuendo", kHostNuendo},
+    {"cakewalk", kHostSonar},
+    {"sonar", kHostSonar},
+    {"vegas", kHostVegas},
+    {"fruity", kHostFL},
+    {"samplitude", kHostSamplitude},
+    {"live", kHostAbletonLive},
+    {"tracktion", kHostTracktion},
+    {"waveform", kHostTracktion},
+    {"ntracks", kHostNTracks},
+    {"melodyne", kHostMelodyneStudio},
+    {"vstmanlib", kHostVSTScanner},
+    {"aulab", kHostAULab},
+    {"forte", kHostForte},
+    {"chainer", kHostChainer},
+    {"audition", kHostAudition},
+    {"orion", kHostOrion},
+    {"bias", kHostBias},
+    {"sawstudio", kHostSAWStudio},
+    {"logic", kHostLogic},
+    {"garageband", kHostGarageBand},
+    {"digital performer", kHostDigitalPerformer},
+    {"standalone", kHostStandalone},
+    {"audiomulch", kHostAudioMulch},
+    {"presonus", kHostStudioOne},
+    {"studio one", kHostStudioOne},
+    {"vst3plugintesthost", kHostVST3TestHost},
+    {"ardour", kHostArdour},
+    {"renoise", kHostRenoise},
+    {"openmpt", kHostOpenMPT},
+    {"wavelab", kHostWaveLab},
+    {"bitwig", kHostBitwig},
 };
 } // namespace
 
 EHost LookUpHost(const char* hostName)
 {
   std::string lower = hostName ? hostName : "";
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : lower)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const auto& entry : kHostNames)
     if (lower.find(entry.text) != std::string::npos) return entry.host;
   return kHostUnknown;
 }
 
 IPlugAPIBase::IPlugAPIBase(const Config& config)
-  : IPluginBase(config), mSendCounts(static_cast<size_t>(config.nParams), 0u)
+    : IPluginBase(config), mSendCounts(static_cast<size_t>(config.nParams), 0u)
 {
 }
 

@@ -49,7 +49,8 @@ enum EHost
 /** Host code of a host name: the first table entry whose text the lower-cased name contains. */
 EHost LookUpHost(const char* hostName);
 
-/** The plug-in's view of its host: identification, parameter sends and the host notifications a wrapper makes. */
+/** The plug-in's view of its host: identification, parameter sends and the host notifications a wrapper
+ * makes. */
 class IPlugAPIBase : public IPluginBase
 {
 public:

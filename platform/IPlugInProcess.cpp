@@ -6,7 +6,7 @@ namespace iplug
 {
 
 IPlugInProcess::IPlugInProcess(const InstanceInfo&, const Config& config)
-  : IPlugAPIBase(config), IPlugProcessor(config)
+    : IPlugAPIBase(config), IPlugProcessor(config)
 {
   SetChannelConnections(kInput, 0, 2, true);
   SetChannelConnections(kOutput, 0, 2, true);
@@ -77,9 +77,15 @@ void IPlugInProcess::InformHostOfParamChange(int paramIdx, double normalizedValu
   Record({HostEvent::kPerformEdit, paramIdx, normalizedValue});
 }
 
-void IPlugInProcess::BeginInformHostOfParamChange(int paramIdx) { Record({HostEvent::kBeginEdit, paramIdx, 0.0}); }
+void IPlugInProcess::BeginInformHostOfParamChange(int paramIdx)
+{
+  Record({HostEvent::kBeginEdit, paramIdx, 0.0});
+}
 
-void IPlugInProcess::EndInformHostOfParamChange(int paramIdx) { Record({HostEvent::kEndEdit, paramIdx, 0.0}); }
+void IPlugInProcess::EndInformHostOfParamChange(int paramIdx)
+{
+  Record({HostEvent::kEndEdit, paramIdx, 0.0});
+}
 
 void IPlugInProcess::Record(HostEvent event)
 {

@@ -17,17 +17,19 @@ SpeakerArrangement ArrangementFor(int nChannels)
 {
   switch (nChannels)
   {
-    case 1: return SpeakerArr::kMono;
-    case 2: return SpeakerArr::kStereo;
-    default: return nChannels > 0 ? (SpeakerArrangement(1) << nChannels) - 1 : SpeakerArr::kEmpty;
+  case 1:
+    return SpeakerArr::kMono;
+  case 2:
+    return SpeakerArr::kStereo;
+  default:
+    return nChannels > 0 ? (SpeakerArrangement(1) << nChannels) - 1 : SpeakerArr::kEmpty;
   }
 }
 } // namespace
 
 IPlugVST3::IPlugVST3(const InstanceInfo&, const Config& config)
-: IPlugAPIBase(config)
-, IPlugVST3ProcessorBase(config)
-, mGestureDepth(static_cast<size_t>(config.nParams), 0)
+    : IPlugAPIBase(config), IPlugVST3ProcessorBase(config),
+      mGestureDepth(static_cast<size_t>(config.nParams), 0)
 {
   processContextRequirements = 0; // the plug-in reads nothing of the process context
 }
@@ -148,17 +150,25 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* state)
   return kResultOk;
 }
 
-tresult IPlugVST3::getEditorState(IBStream*) { return kResultOk; }
-
-tresult IPlugVST3::setEditorState(IBStream*) { return kResultOk; }
-
-tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
-                                                 int32 numOuts)
+tresult IPlugVST3::getEditorState(IBStream*)
 {
-  if (numIns < 0 || numOuts < 0 || (numIns > 0 && !inputs) || (numOuts > 0 && !outputs)) return kInvalidArgument;
+  return kResultOk;
+}
+
+tresult IPlugVST3::setEditorState(IBStream*)
+{
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                 SpeakerArrangement* outputs, int32 numOuts)
+{
+  if (numIns < 0 || numOuts < 0 || (numIns > 0 && !inputs) || (numOuts > 0 && !outputs))
+    return kInvalidArgument;
   const BusLayout& layout = GetBusLayout();
   // Only the buses of the channel configuration, each with its own channel count.
-  if (numIns > static_cast<int32>(layout.inputs.size()) || numOuts > static_cast<int32>(layout.outputs.size()))
+  if (numIns > static_cast<int32>(layout.inputs.size()) ||
+      numOuts > static_cast<int32>(layout.outputs.size()))
     return kResultFalse;
   for (int32 i = 0; i < numIns; ++i)
     if (inputs[i] != ArrangementFor(layout.inputs[static_cast<size_t>(i)])) return kResultFalse;
@@ -172,7 +182,10 @@ tresult PLUGIN_API IPlugVST3::canProcessSampleSize(int32 symbolicSampleSize)
   return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultTrue : kResultFalse;
 }
 
-uint32 PLUGIN_API IPlugVST3::getLatencySamples() { return static_cast<uint32>(GetLatency()); }
+uint32 PLUGIN_API IPlugVST3::getLatencySamples()
+{
+  return static_cast<uint32>(GetLatency());
+}
 
 tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
 {
@@ -221,7 +234,10 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
   return result;
 }
 
-IPlugView* PLUGIN_API IPlugVST3::createView(FIDString) { return nullptr; }
+IPlugView* PLUGIN_API IPlugVST3::createView(FIDString)
+{
+  return nullptr;
+}
 
 void IPlugVST3::SetLatency(int latency)
 {
@@ -251,7 +267,10 @@ void IPlugVST3::SendParameterValueFromUI(int paramIdx, double normalizedValue)
   if (ownEdit) endEdit(static_cast<ParamID>(paramIdx));
 }
 
-void IPlugVST3::OnIdle() { FlushControllerSide(); }
+void IPlugVST3::OnIdle()
+{
+  FlushControllerSide();
+}
 
 void IPlugVST3::FlushControllerSide()
 {

@@ -25,9 +25,11 @@ T* ChannelPtr(const AudioBusBuffers* buses, int32 nBuses, int bus, int channel, 
 VST3AudioBuffers::VST3AudioBuffers(std::vector<int> inputBusChannels, std::vector<int> outputBusChannels)
 {
   for (int b = 0; b < static_cast<int>(inputBusChannels.size()); ++b)
-    for (int c = 0; c < inputBusChannels[static_cast<size_t>(b)]; ++c) mInMap.push_back({b, c});
+    for (int c = 0; c < inputBusChannels[static_cast<size_t>(b)]; ++c)
+      mInMap.push_back({b, c});
   for (int b = 0; b < static_cast<int>(outputBusChannels.size()); ++b)
-    for (int c = 0; c < outputBusChannels[static_cast<size_t>(b)]; ++c) mOutMap.push_back({b, c});
+    for (int c = 0; c < outputBusChannels[static_cast<size_t>(b)]; ++c)
+      mOutMap.push_back({b, c});
   mIn.assign(mInMap.size(), nullptr);
   mOut.assign(mOutMap.size(), nullptr);
 }
@@ -50,12 +52,14 @@ void VST3AudioBuffers::Prepare(const ProcessData& data, int offset, int nFrames)
   {
     for (size_t o = 0; o < mOutMap.size(); ++o)
     {
-      double* out = ChannelPtr<double>(data.outputs, data.numOutputs, mOutMap[o].bus, mOutMap[o].channel, kSample64);
+      double* out =
+          ChannelPtr<double>(data.outputs, data.numOutputs, mOutMap[o].bus, mOutMap[o].channel, kSample64);
       mOut[o] = out ? out + offset : mDiscard.data();
     }
     for (size_t i = 0; i < mInMap.size(); ++i)
     {
-      double* in = ChannelPtr<double>(data.inputs, data.numInputs, mInMap[i].bus, mInMap[i].channel, kSample64);
+      double* in =
+          ChannelPtr<double>(data.inputs, data.numInputs, mInMap[i].bus, mInMap[i].channel, kSample64);
       if (!in)
       {
         mIn[i] = mSilence.data();
@@ -76,7 +80,8 @@ void VST3AudioBuffers::Prepare(const ProcessData& data, int offset, int nFrames)
 
   for (size_t i = 0; i < mInMap.size(); ++i)
   {
-    const float* in = ChannelPtr<float>(data.inputs, data.numInputs, mInMap[i].bus, mInMap[i].channel, kSample32);
+    const float* in =
+        ChannelPtr<float>(data.inputs, data.numInputs, mInMap[i].bus, mInMap[i].channel, kSample32);
     if (!in)
     {
       mIn[i] = mSilence.data();
@@ -85,7 +90,8 @@ void VST3AudioBuffers::Prepare(const ProcessData& data, int offset, int nFrames)
     std::copy(in + offset, in + offset + n, mInScratch[i].begin()); // float to double, exact
     mIn[i] = mInScratch[i].data();
   }
-  for (size_t o = 0; o < mOutMap.size(); ++o) mOut[o] = mOutScratch[o].data();
+  for (size_t o = 0; o < mOutMap.size(); ++o)
+    mOut[o] = mOutScratch[o].data();
 }
 
 void VST3AudioBuffers::Finish(ProcessData& data, int offset, int nFrames)
@@ -93,10 +99,12 @@ void VST3AudioBuffers::Finish(ProcessData& data, int offset, int nFrames)
   if (mSampleSize == kSample64) return;
   for (size_t o = 0; o < mOutMap.size(); ++o)
   {
-    float* out = ChannelPtr<float>(data.outputs, data.numOutputs, mOutMap[o].bus, mOutMap[o].channel, kSample32);
+    float* out =
+        ChannelPtr<float>(data.outputs, data.numOutputs, mOutMap[o].bus, mOutMap[o].channel, kSample32);
     if (!out) continue;
     const double* src = mOutScratch[o].data();
-    for (int s = 0; s < nFrames; ++s) out[offset + s] = static_cast<float>(src[s]);
+    for (int s = 0; s < nFrames; ++s)
+      out[offset + s] = static_cast<float>(src[s]);
   }
 }
 

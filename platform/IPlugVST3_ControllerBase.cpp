@@ -40,7 +40,8 @@ void IPlugVST3ControllerBase::UpdateParams(IPlugAPIBase& plug)
 {
   if (!mParameters) return;
   for (int i = 0; i < plug.NParams(); ++i)
-    if (Parameter* p = mParameters->getParameter(static_cast<ParamID>(i))) p->setNormalized(plug.GetParam(i)->GetNormalized());
+    if (Parameter* p = mParameters->getParameter(static_cast<ParamID>(i)))
+      p->setNormalized(plug.GetParam(i)->GetNormalized());
 }
 
 void IPlugVST3ControllerBase::UpdateParams(IPlugAPIBase& plug, ParamValue bypassValue)
@@ -55,7 +56,8 @@ void IPlugVST3ControllerBase::DrainAudioThreadSends()
   std::lock_guard<std::mutex> lock(mDrainMutex);
   AudioThreadSendQueue::Entry entry;
   while (mAudioThreadSends.Pop(entry))
-    if (Parameter* p = mParameters->getParameter(static_cast<ParamID>(entry.paramIdx))) p->setNormalized(entry.value);
+    if (Parameter* p = mParameters->getParameter(static_cast<ParamID>(entry.paramIdx)))
+      p->setNormalized(entry.value);
 }
 
 } // namespace iplug

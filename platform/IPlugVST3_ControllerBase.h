@@ -35,7 +35,10 @@ public:
   void UpdateParams(IPlugAPIBase& plug, Steinberg::Vst::ParamValue bypassValue);
 
   /** Audio thread: hands a value that the plug-in sent while processing to the controller side. */
-  void QueueAudioThreadSend(int paramIdx, double normalizedValue) { mAudioThreadSends.Push(paramIdx, normalizedValue); }
+  void QueueAudioThreadSend(int paramIdx, double normalizedValue)
+  {
+    mAudioThreadSends.Push(paramIdx, normalizedValue);
+  }
   /** Controller side (any thread but the audio thread): applies the queued values to the host-facing
    * parameters. */
   void DrainAudioThreadSends();

@@ -34,7 +34,7 @@ class IPlugVST3Parameter : public Steinberg::Vst::Parameter
 {
 public:
   IPlugVST3Parameter(IParam* param, Steinberg::Vst::ParamID tag, Steinberg::Vst::UnitID unitID)
-  : mParam(param)
+      : mParam(param)
   {
     vst3detail::CopyToString128(info.title, param->GetName());
     vst3detail::CopyToString128(info.shortTitle, "");
@@ -51,14 +51,16 @@ public:
     info.unitId = unitID;
   }
 
-  void toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 string) const SMTG_OVERRIDE
+  void toString(Steinberg::Vst::ParamValue valueNormalized,
+                Steinberg::Vst::String128 string) const SMTG_OVERRIDE
   {
     WDL_String display;
     mParam->GetDisplay(mParam->FromNormalized(valueNormalized), display);
     vst3detail::CopyToString128(string, display.Get());
   }
 
-  bool fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const SMTG_OVERRIDE
+  bool fromString(const Steinberg::Vst::TChar* string,
+                  Steinberg::Vst::ParamValue& valueNormalized) const SMTG_OVERRIDE
   {
     char text[128];
     Steinberg::UString(const_cast<Steinberg::Vst::TChar*>(string), 128).toAscii(text, 128);
@@ -88,8 +90,8 @@ class IPlugVST3PresetParameter : public Steinberg::Vst::Parameter
 {
 public:
   explicit IPlugVST3PresetParameter(int nPresets)
-  : Parameter(STR16("Preset"), kPresetParam, STR16(""), 0.0, nPresets - 1,
-              Steinberg::Vst::ParameterInfo::kIsProgramChange, Steinberg::Vst::kRootUnitId)
+      : Parameter(STR16("Preset"), kPresetParam, STR16(""), 0.0, nPresets - 1,
+                  Steinberg::Vst::ParameterInfo::kIsProgramChange, Steinberg::Vst::kRootUnitId)
   {
   }
 
@@ -111,9 +113,10 @@ class IPlugVST3BypassParameter : public Steinberg::Vst::StringListParameter
 {
 public:
   IPlugVST3BypassParameter()
-  : StringListParameter(STR16("Bypass"), kBypassParam, nullptr,
-                        Steinberg::Vst::ParameterInfo::kCanAutomate | Steinberg::Vst::ParameterInfo::kIsBypass |
-                          Steinberg::Vst::ParameterInfo::kIsList)
+      : StringListParameter(STR16("Bypass"), kBypassParam, nullptr,
+                            Steinberg::Vst::ParameterInfo::kCanAutomate |
+                                Steinberg::Vst::ParameterInfo::kIsBypass |
+                                Steinberg::Vst::ParameterInfo::kIsList)
   {
     appendString(STR16("off"));
     appendString(STR16("on"));

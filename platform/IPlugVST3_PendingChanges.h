@@ -11,8 +11,7 @@ namespace iplug
  * parameter gate. When another thread holds the gate, the indices stay here, in the order the host first
  * delivered them, and run at the next block that gets the gate. A parameter already pending keeps its place
  * and takes the newer sample offset. */
-template <int kMaxParams>
-class PendingParamChanges
+template <int kMaxParams> class PendingParamChanges
 {
 public:
   struct Change
@@ -38,7 +37,8 @@ public:
   /** Changes carried into a new block happen at its start. */
   void CarryOver()
   {
-    for (int i = 0; i < mCount; ++i) mChanges[i].sampleOffset = 0;
+    for (int i = 0; i < mCount; ++i)
+      mChanges[i].sampleOffset = 0;
   }
 
   int Count() const { return mCount; }
@@ -47,7 +47,8 @@ public:
 
   void Clear()
   {
-    for (int i = 0; i < mCount; ++i) mSlotOf[mChanges[i].paramIdx] = -1;
+    for (int i = 0; i < mCount; ++i)
+      mSlotOf[mChanges[i].paramIdx] = -1;
     mCount = 0;
   }
 
@@ -59,7 +60,8 @@ private:
   static constexpr std::array<int, kMaxParams> MakeEmptySlots()
   {
     std::array<int, kMaxParams> slots{};
-    for (auto& slot : slots) slot = -1;
+    for (auto& slot : slots)
+      slot = -1;
     return slots;
   }
 };

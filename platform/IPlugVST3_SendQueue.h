@@ -45,7 +45,10 @@ public:
     return true;
   }
 
-  bool Empty() const { return mTail.load(std::memory_order_acquire) == mHead.load(std::memory_order_acquire); }
+  bool Empty() const
+  {
+    return mTail.load(std::memory_order_acquire) == mHead.load(std::memory_order_acquire);
+  }
 
 private:
   static_assert((kCapacity & (kCapacity - 1)) == 0);

@@ -12,8 +12,7 @@ namespace iplug
  * read yields no bytes. A read that reports failure ends the loop and its bytes are dropped, unless
  * keepFailedReads (the host is WaveLab, host code 31), in which case they are appended and reading goes on.
  * `read(buffer, size, bytesRead)` returns whether the read reported success. */
-template <typename ReadFunc>
-void ReadStateBlocks(ReadFunc&& read, bool keepFailedReads, IByteChunk& chunk)
+template <typename ReadFunc> void ReadStateBlocks(ReadFunc&& read, bool keepFailedReads, IByteChunk& chunk)
 {
   constexpr int kBytesPerBlock = 128;
   uint8_t buffer[kBytesPerBlock];
@@ -30,13 +29,14 @@ void ReadStateBlocks(ReadFunc&& read, bool keepFailedReads, IByteChunk& chunk)
 inline void ReadStateBlocks(Steinberg::IBStream* stream, bool keepFailedReads, IByteChunk& chunk)
 {
   ReadStateBlocks(
-    [stream](uint8_t* buffer, int size, int32_t& bytesRead) {
-      Steinberg::int32 n = 0;
-      const bool ok = stream->read(buffer, size, &n) == Steinberg::kResultTrue;
-      bytesRead = n;
-      return ok;
-    },
-    keepFailedReads, chunk);
+      [stream](uint8_t* buffer, int size, int32_t& bytesRead)
+      {
+        Steinberg::int32 n = 0;
+        const bool ok = stream->read(buffer, size, &n) == Steinberg::kResultTrue;
+        bytesRead = n;
+        return ok;
+      },
+      keepFailedReads, chunk);
 }
 
 /** Steps 4 and 5's read: move the stream to pos (from the start) and read the 32-bit host-bypass flag,
@@ -49,8 +49,9 @@ inline bool ReadBypassFlag(Steinberg::IBStream* stream, int pos, int32_t& flag)
   uint8_t bytes[4] = {};
   Steinberg::int32 n = 0;
   if (stream->read(bytes, 4, &n) != Steinberg::kResultTrue || n != 4) return false;
-  flag = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                              (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
+  flag =
+      static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+                           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
   return true;
 }
 

@@ -48,7 +48,8 @@ void IPluginBase::MakePresetFromNamedParams(const char* name, int nParamsNamed, 
   if (!preset) return;
 
   std::vector<double> values(static_cast<size_t>(NParams()));
-  for (int i = 0; i < NParams(); ++i) values[static_cast<size_t>(i)] = GetParam(i)->Value();
+  for (int i = 0; i < NParams(); ++i)
+    values[static_cast<size_t>(i)] = GetParam(i)->Value();
 
   va_list args;
   va_start(args, nParamsNamed);
@@ -67,7 +68,8 @@ void IPluginBase::MakePresetFromNamedParams(const char* name, int nParamsNamed, 
   preset->mInitialized = true;
   preset->mName = name ? name : "";
   preset->mChunk.Clear();
-  for (double value : values) preset->mChunk.PutDouble(value);
+  for (double value : values)
+    preset->mChunk.PutDouble(value);
 }
 
 bool IPluginBase::RestorePreset(int idx)
@@ -83,7 +85,8 @@ bool IPluginBase::RestorePreset(int idx)
 
 bool IPluginBase::SerializeParams(IByteChunk& chunk) const
 {
-  for (int i = 0; i < NParams(); ++i) chunk.PutDouble(GetParam(i)->Value());
+  for (int i = 0; i < NParams(); ++i)
+    chunk.PutDouble(GetParam(i)->Value());
   return true;
 }
 

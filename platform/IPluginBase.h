@@ -32,7 +32,8 @@ public:
   /** Fills the first empty slot(s) with the current values of all parameters. */
   void MakeDefaultPreset(const char* name = "Empty", int nPresets = 1);
   /** Fills the next empty slot. After the count come that many pairs of parameter index (int) and value:
-   * an int for an enumerated parameter, a double for any other. Unnamed parameters keep their current value. */
+   * an int for an enumerated parameter, a double for any other. Unnamed parameters keep their current value.
+   */
   void MakePresetFromNamedParams(const char* name, int nParamsNamed, ...);
   /** Restores a preset as a state restore with source preset recall; an index out of range is ignored. */
   bool RestorePreset(int idx);
@@ -40,10 +41,14 @@ public:
 
   // State chunk: every parameter's value in index order, 8 bytes each, little-endian.
   bool SerializeParams(IByteChunk& chunk) const;
-  /** Stores the values read from startPos; returns the position after them, or -1 when the chunk ran short. */
+  /** Stores the values read from startPos; returns the position after them, or -1 when the chunk ran short.
+   */
   int UnserializeParams(const IByteChunk& chunk, int startPos);
   virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
-  virtual int UnserializeState(const IByteChunk& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
+  virtual int UnserializeState(const IByteChunk& chunk, int startPos)
+  {
+    return UnserializeParams(chunk, startPos);
+  }
 
   /** Serialises parameter reactions, resets and restores across threads. */
   ParamGate& GetParamGate() { return mParamGate; }

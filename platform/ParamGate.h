@@ -31,7 +31,8 @@ public:
     }
     mWaiting.lock();
     auto expected = std::thread::id{};
-    while (!mOwner.compare_exchange_weak(expected, self, std::memory_order_acquire, std::memory_order_relaxed))
+    while (
+        !mOwner.compare_exchange_weak(expected, self, std::memory_order_acquire, std::memory_order_relaxed))
     {
       expected = std::thread::id{};
       std::this_thread::yield();
@@ -66,13 +67,16 @@ public:
     if (releaseWaiting) mWaiting.unlock();
   }
 
-  bool IsHeldByThisThread() const { return mOwner.load(std::memory_order_acquire) == std::this_thread::get_id(); }
+  bool IsHeldByThisThread() const
+  {
+    return mOwner.load(std::memory_order_acquire) == std::this_thread::get_id();
+  }
 
 private:
   std::atomic<std::thread::id> mOwner{};
-  int mDepth = 0;              // owner only
-  bool mHoldsWaiting = false;  // owner only
-  std::mutex mWaiting;         // queues the threads that may wait
+  int mDepth = 0;             // owner only
+  bool mHoldsWaiting = false; // owner only
+  std::mutex mWaiting;        // queues the threads that may wait
 };
 
 /** Enter()s the gate for the lifetime of the scope. */

@@ -24,7 +24,8 @@ public:
     va_start(args, format);
     const int written = std::vsnprintf(mText.data(), mText.size(), format, args);
     va_end(args);
-    mText.resize(written < 0 ? 0 : std::min<size_t>(static_cast<size_t>(written), static_cast<size_t>(maxLength)));
+    mText.resize(
+        written < 0 ? 0 : std::min<size_t>(static_cast<size_t>(written), static_cast<size_t>(maxLength)));
   }
 
 private:

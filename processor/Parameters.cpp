@@ -20,10 +20,12 @@ constexpr ParamDefinition Continuous(const char* name, double def, double min, d
 constexpr ParamDefinition Enumerated(const char* name, int flags, const char* item0, const char* item1,
                                      const char* item2 = nullptr)
 {
-  return {name, 0.0, 0.0, item2 ? 2.0 : 1.0, 1.0, "", flags, false, kCustom, {item0, item1, item2}, item2 ? 3 : 2};
+  return {name,  0.0,   0.0,     item2 ? 2.0 : 1.0,     1.0,          "",
+          flags, false, kCustom, {item0, item1, item2}, item2 ? 3 : 2};
 }
 } // namespace
 
+// clang-format off
 const std::array<ParamDefinition, kNumParams> kParamDefinitions = {{
   /* kBandMode        */ Enumerated("#Bands", kMetaFixed, "3-Bands", "2-Bands", "1-Band"),
   /* kBandLink        */ Enumerated("BandLink", kMetaFixed, "Indepen", "Relative", "Ganged"),
@@ -63,6 +65,7 @@ const std::array<ParamDefinition, kNumParams> kParamDefinitions = {{
   /* kMonoOut         */ Enumerated("Output", kNone, "Stereo Out", "Mono Out"),
   /* kIOTrim          */ Continuous("IO Trim", 0., -5., 5., 0.1, "dB", kNone),
 }};
+// clang-format on
 
 void DefineParameters(iplug::IPluginBase& plugin)
 {
@@ -74,15 +77,16 @@ void DefineParameters(iplug::IPluginBase& plugin)
     {
       const auto& it = def.items;
       if (def.nItems == 3)
-        param->InitEnum(def.name, static_cast<int>(def.defaultValue), 3, "", def.flags, "", {it[0], it[1], it[2]});
+        param->InitEnum(def.name, static_cast<int>(def.defaultValue), 3, "", def.flags, "",
+                        {it[0], it[1], it[2]});
       else
         param->InitEnum(def.name, static_cast<int>(def.defaultValue), 2, "", def.flags, "", {it[0], it[1]});
     }
     else if (def.exponential)
-      param->InitDouble(def.name, def.defaultValue, def.minValue, def.maxValue, def.step, def.label, def.flags, "",
-                        IParam::ShapeExp(), def.unit);
+      param->InitDouble(def.name, def.defaultValue, def.minValue, def.maxValue, def.step, def.label,
+                        def.flags, "", IParam::ShapeExp(), def.unit);
     else
-      param->InitDouble(def.name, def.defaultValue, def.minValue, def.maxValue, def.step, def.label, def.flags, "",
-                        IParam::ShapeLinear(), def.unit);
+      param->InitDouble(def.name, def.defaultValue, def.minValue, def.maxValue, def.step, def.label,
+                        def.flags, "", IParam::ShapeLinear(), def.unit);
   }
 }

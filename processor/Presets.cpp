@@ -3,10 +3,13 @@
 #include "IPluginBase.h"
 #include "Parameters.h"
 
-// Enumerated values are passed as int, continuous ones as double: the store reads each by its parameter's kind.
+// Enumerated values are passed as int, continuous ones as double: the store reads each by its parameter's
+// kind.
 void DefineFactoryPresets(iplug::IPluginBase& plugin)
 {
   plugin.MakeDefaultPreset("Default", 1);
+
+  // clang-format off
 
   plugin.MakePresetFromNamedParams("Safe Track", 21,
     kBandMode, 2, kBandLink, 0, kLMXover, 300.0, kMHXover, 3000.0,
@@ -75,4 +78,5 @@ void DefineFactoryPresets(iplug::IPluginBase& plugin)
     kLRatio, static_cast<double>(1.7f), kLOffset, static_cast<double>(4.7f),
     kLTrim, -2.0, kMTrim, 0.0, kHTrim, 0.0,
     kBassMonoFreq, 20.0, kBassMono, 1, kCorrMeterSource, 0, kAdvanced, 1, kExtSC, 1, kIOTrim, 0.0);
+  // clang-format on
 }

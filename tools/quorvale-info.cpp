@@ -36,6 +36,7 @@ int main()
   }
 
   std::printf("\nFactory presets:\n");
-  for (int i = 0; i < plugin->NPresets(); ++i) std::printf("  %d %s\n", i, plugin->GetPresetName(i));
+  for (int i = 0; i < plugin->NPresets(); ++i)
+    std::printf("  %d %s\n", i, plugin->GetPresetName(i));
   return 0;
 }

@@ -41,7 +41,8 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
 
   // 5. The class information, once per process.
   static const PClassInfo2 componentClass(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, "Quorvale",
-                                          Vst::kSimpleModeSupported, "Fx|Spatial", "", "1.0.5", kVstVersionString);
+                                          Vst::kSimpleModeSupported, "Fx|Spatial", "", "1.0.5",
+                                          kVstVersionString);
 
   // 6. The class, with the creation callback and no context; the result is not checked.
   gPluginFactory->registerClass(&componentClass, createInstance, nullptr);

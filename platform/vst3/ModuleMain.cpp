@@ -12,8 +12,9 @@
 bool InitModule();
 bool DeinitModule();
 
-namespace {
-std::atomic<int> gModuleCounter {0};
+namespace
+{
+std::atomic<int> gModuleCounter{0};
 void* gModuleHandle = nullptr;
 
 bool Enter(void* handle)
@@ -45,11 +46,27 @@ bool Exit()
 } // namespace
 
 /** The module handle that the host passed to the first entry (null outside entry/exit). */
-void* moduleHandle() { return gModuleHandle; }
+void* moduleHandle()
+{
+  return gModuleHandle;
+}
 
-extern "C" {
-SMTG_EXPORT_SYMBOL bool ModuleEntry(void* sharedLibraryHandle) { return Enter(sharedLibraryHandle); }
-SMTG_EXPORT_SYMBOL bool ModuleExit(void) { return Exit(); }
-SMTG_EXPORT_SYMBOL bool bundleEntry(void* bundleRef) { return Enter(bundleRef); }
-SMTG_EXPORT_SYMBOL bool bundleExit(void) { return Exit(); }
+extern "C"
+{
+  SMTG_EXPORT_SYMBOL bool ModuleEntry(void* sharedLibraryHandle)
+  {
+    return Enter(sharedLibraryHandle);
+  }
+  SMTG_EXPORT_SYMBOL bool ModuleExit(void)
+  {
+    return Exit();
+  }
+  SMTG_EXPORT_SYMBOL bool bundleEntry(void* bundleRef)
+  {
+    return Enter(bundleRef);
+  }
+  SMTG_EXPORT_SYMBOL bool bundleExit(void)
+  {
+    return Exit();
+  }
 }

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <new>
 
-namespace Steinberg {
+namespace Steinberg
+{
 
 CPluginFactory* gPluginFactory = nullptr;
 
-namespace {
+namespace
+{
 // Like the SDK's factory: start with room for 10 classes, double on growth.
 constexpr int32 kInitialClassCount = 10;
 
@@ -31,16 +33,15 @@ CPluginFactory::CPluginFactory(const PFactoryInfo& info)
 
 CPluginFactory::~CPluginFactory()
 {
-  if (gPluginFactory == this)
-    gPluginFactory = nullptr;
+  if (gPluginFactory == this) gPluginFactory = nullptr;
   std::free(mClasses);
 }
 
 tresult PLUGIN_API CPluginFactory::queryInterface(const TUID iid, void** obj)
 {
-  if (!obj)
-    return kInvalidArgument;
-  if (FUnknownPrivate::iidEqual(iid, IPluginFactory::iid) || FUnknownPrivate::iidEqual(iid, IPluginFactory2::iid) ||
+  if (!obj) return kInvalidArgument;
+  if (FUnknownPrivate::iidEqual(iid, IPluginFactory::iid) ||
+      FUnknownPrivate::iidEqual(iid, IPluginFactory2::iid) ||
       FUnknownPrivate::iidEqual(iid, IPluginFactory3::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
   {
     addRef();
@@ -51,7 +52,10 @@ tresult PLUGIN_API CPluginFactory::queryInterface(const TUID iid, void** obj)
   return kNoInterface;
 }
 
-uint32 PLUGIN_API CPluginFactory::addRef() { return ++mRefCount; }
+uint32 PLUGIN_API CPluginFactory::addRef()
+{
+  return ++mRefCount;
+}
 
 uint32 PLUGIN_API CPluginFactory::release()
 {
@@ -68,8 +72,7 @@ bool CPluginFactory::growClasses()
 {
   const int32 newMax = mClasses ? mMaxClassCount * 2 : kInitialClassCount;
   void* grown = std::realloc(mClasses, sizeof(ClassEntry) * static_cast<size_t>(newMax));
-  if (!grown)
-    return false;
+  if (!grown) return false;
   mClasses = static_cast<ClassEntry*>(grown);
   mMaxClassCount = newMax;
   return true;
@@ -77,16 +80,14 @@ bool CPluginFactory::growClasses()
 
 CPluginFactory::ClassEntry* CPluginFactory::addEntry()
 {
-  if (mClassCount >= mMaxClassCount && !growClasses())
-    return nullptr;
+  if (mClassCount >= mMaxClassCount && !growClasses()) return nullptr;
   ClassEntry* entry = &mClasses[mClassCount];
-  return new (entry) ClassEntry {}; // value-initialised: every field zero
+  return new (entry) ClassEntry{}; // value-initialised: every field zero
 }
 
 bool CPluginFactory::registerClass(const PClassInfo* info, CreateFunc createFunc, void* context)
 {
-  if (!info || !createFunc)
-    return false;
+  if (!info || !createFunc) return false;
   PClassInfo2 info2;
   std::memcpy(info2.cid, info->cid, sizeof(TUID));
   info2.cardinality = info->cardinality;
@@ -97,11 +98,9 @@ bool CPluginFactory::registerClass(const PClassInfo* info, CreateFunc createFunc
 
 bool CPluginFactory::registerClass(const PClassInfo2* info, CreateFunc createFunc, void* context)
 {
-  if (!info || !createFunc)
-    return false;
+  if (!info || !createFunc) return false;
   ClassEntry* entry = addEntry();
-  if (!entry)
-    return false;
+  if (!entry) return false;
   std::memcpy(&entry->info8, info, sizeof(PClassInfo2));
   entry->info16.fromAscii(*info);
   entry->createFunc = createFunc;
@@ -113,11 +112,9 @@ bool CPluginFactory::registerClass(const PClassInfo2* info, CreateFunc createFun
 
 bool CPluginFactory::registerClass(const PClassInfoW* info, CreateFunc createFunc, void* context)
 {
-  if (!info || !createFunc)
-    return false;
+  if (!info || !createFunc) return false;
   ClassEntry* entry = addEntry();
-  if (!entry)
-    return false;
+  if (!entry) return false;
   std::memcpy(&entry->info16, info, sizeof(PClassInfoW));
   // The 8-bit record is only used for getClassInfo (IPluginFactory): cid, cardinality, category,
   // name.
@@ -136,8 +133,7 @@ bool CPluginFactory::isClassRegistered(const FUID& cid) const
 {
   for (int32 i = 0; i < mClassCount; ++i)
   {
-    if (FUnknownPrivate::iidEqual(cid, mClasses[i].info16.cid))
-      return true;
+    if (FUnknownPrivate::iidEqual(cid, mClasses[i].info16.cid)) return true;
   }
   return false;
 }
@@ -152,20 +148,21 @@ void CPluginFactory::removeAllClasses()
 
 tresult PLUGIN_API CPluginFactory::getFactoryInfo(PFactoryInfo* info)
 {
-  if (!info)
-    return kInvalidArgument;
+  if (!info) return kInvalidArgument;
   std::memcpy(info, &mFactoryInfo, sizeof(PFactoryInfo));
   return kResultOk;
 }
 
-int32 PLUGIN_API CPluginFactory::countClasses() { return mClassCount; }
+int32 PLUGIN_API CPluginFactory::countClasses()
+{
+  return mClassCount;
+}
 
 tresult PLUGIN_API CPluginFactory::getClassInfo(int32 index, PClassInfo* info)
 {
-  if (!info || index < 0 || index >= mClassCount)
-    return kInvalidArgument;
+  if (!info || index < 0 || index >= mClassCount) return kInvalidArgument;
   const ClassEntry& entry = mClasses[index];
-  *info = PClassInfo {};
+  *info = PClassInfo{};
   std::memcpy(info->cid, entry.info8.cid, sizeof(TUID));
   info->cardinality = entry.info8.cardinality;
   std::memcpy(info->category, entry.info8.category, PClassInfo::kCategorySize);
@@ -175,11 +172,10 @@ tresult PLUGIN_API CPluginFactory::getClassInfo(int32 index, PClassInfo* info)
 
 tresult PLUGIN_API CPluginFactory::getClassInfo2(int32 index, PClassInfo2* info)
 {
-  if (!info || index < 0 || index >= mClassCount)
-    return kInvalidArgument;
+  if (!info || index < 0 || index >= mClassCount) return kInvalidArgument;
   if (mClasses[index].isUnicode)
   {
-    *info = PClassInfo2 {};
+    *info = PClassInfo2{};
     return kResultFalse;
   }
   std::memcpy(info, &mClasses[index].info8, sizeof(PClassInfo2));
@@ -188,38 +184,35 @@ tresult PLUGIN_API CPluginFactory::getClassInfo2(int32 index, PClassInfo2* info)
 
 tresult PLUGIN_API CPluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info)
 {
-  if (!info || index < 0 || index >= mClassCount)
-    return kInvalidArgument;
+  if (!info || index < 0 || index >= mClassCount) return kInvalidArgument;
   std::memcpy(info, &mClasses[index].info16, sizeof(PClassInfoW));
   return kResultOk;
 }
 
 tresult PLUGIN_API CPluginFactory::createInstance(FIDString cid, FIDString iid, void** obj)
 {
-  if (!obj)
-    return kInvalidArgument;
+  if (!obj) return kInvalidArgument;
   *obj = nullptr;
-  if (!cid || !iid)
-    return kInvalidArgument;
+  if (!cid || !iid) return kInvalidArgument;
   for (int32 i = 0; i < mClassCount; ++i)
   {
-    if (std::memcmp(mClasses[i].info16.cid, cid, sizeof(TUID)) != 0)
-      continue;
+    if (std::memcmp(mClasses[i].info16.cid, cid, sizeof(TUID)) != 0) continue;
     FUnknown* instance = mClasses[i].createFunc(mClasses[i].context);
-    if (!instance)
-      break;
+    if (!instance) break;
     // The host ends up holding the only reference: queryInterface adds one, the reference that
     // creation made is given back.
     const tresult result = instance->queryInterface(iid, obj);
     instance->release();
-    if (result == kResultOk)
-      return kResultOk;
+    if (result == kResultOk) return kResultOk;
     *obj = nullptr;
     break;
   }
   return kNoInterface;
 }
 
-tresult PLUGIN_API CPluginFactory::setHostContext(FUnknown* /*context*/) { return kNotImplemented; }
+tresult PLUGIN_API CPluginFactory::setHostContext(FUnknown* /*context*/)
+{
+  return kNotImplemented;
+}
 
 } // namespace Steinberg

@@ -9,7 +9,8 @@
 
 #include "pluginterfaces/base/ipluginbase.h"
 
-namespace Steinberg {
+namespace Steinberg
+{
 
 class CPluginFactory : public IPluginFactory3
 {
@@ -64,7 +65,7 @@ private:
   bool growClasses();
   ClassEntry* addEntry();
 
-  std::atomic<uint32> mRefCount {1};
+  std::atomic<uint32> mRefCount{1};
   PFactoryInfo mFactoryInfo;
   ClassEntry* mClasses = nullptr; // malloc'ed: growth failure is a result, never an exception
   int32 mClassCount = 0;

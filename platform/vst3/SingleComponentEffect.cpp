@@ -1,13 +1,13 @@
 #include "SingleComponentEffect.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 SingleComponentEffect::SingleComponentEffect()
-: audioInputs(kAudio, kInput)
-, audioOutputs(kAudio, kOutput)
-, eventInputs(kEvent, kInput)
-, eventOutputs(kEvent, kOutput)
+    : audioInputs(kAudio, kInput), audioOutputs(kAudio, kOutput), eventInputs(kEvent, kInput),
+      eventOutputs(kEvent, kOutput)
 {
   processSetup.maxSamplesPerBlock = 1024;
   processSetup.processMode = kRealtime;
@@ -31,10 +31,8 @@ tresult PLUGIN_API SingleComponentEffect::terminate()
 
 BusList* SingleComponentEffect::getBusList(MediaType type, BusDirection dir)
 {
-  if (type == kAudio)
-    return dir == kOutput ? &audioOutputs : &audioInputs;
-  if (type == kEvent)
-    return dir == kOutput ? &eventOutputs : &eventInputs;
+  if (type == kAudio) return dir == kOutput ? &audioOutputs : &audioInputs;
+  if (type == kEvent) return dir == kOutput ? &eventOutputs : &eventInputs;
   return nullptr;
 }
 
@@ -44,26 +42,24 @@ int32 PLUGIN_API SingleComponentEffect::getBusCount(MediaType type, BusDirection
   return list ? static_cast<int32>(list->size()) : 0;
 }
 
-tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& info)
+tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType type, BusDirection dir, int32 index,
+                                                     BusInfo& info)
 {
-  if (index < 0)
-    return kInvalidArgument;
+  if (index < 0) return kInvalidArgument;
   BusList* list = getBusList(type, dir);
-  if (!list || index >= static_cast<int32>(list->size()))
-    return kInvalidArgument;
+  if (!list || index >= static_cast<int32>(list->size())) return kInvalidArgument;
   Bus* bus = list->at(static_cast<size_t>(index));
   info.mediaType = type;
   info.direction = dir;
   return bus->getInfo(info) ? kResultTrue : kResultFalse;
 }
 
-tresult PLUGIN_API SingleComponentEffect::activateBus(MediaType type, BusDirection dir, int32 index, TBool state)
+tresult PLUGIN_API SingleComponentEffect::activateBus(MediaType type, BusDirection dir, int32 index,
+                                                      TBool state)
 {
-  if (index < 0)
-    return kInvalidArgument;
+  if (index < 0) return kInvalidArgument;
   BusList* list = getBusList(type, dir);
-  if (!list || index >= static_cast<int32>(list->size()))
-    return kInvalidArgument;
+  if (!list || index >= static_cast<int32>(list->size())) return kInvalidArgument;
   list->at(static_cast<size_t>(index))->setActive(state);
   return kResultTrue;
 }
@@ -71,8 +67,7 @@ tresult PLUGIN_API SingleComponentEffect::activateBus(MediaType type, BusDirecti
 tresult PLUGIN_API SingleComponentEffect::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                              SpeakerArrangement* outputs, int32 numOuts)
 {
-  if (numIns < 0 || numOuts < 0)
-    return kInvalidArgument;
+  if (numIns < 0 || numOuts < 0) return kInvalidArgument;
   if (numIns > static_cast<int32>(audioInputs.size()) || numOuts > static_cast<int32>(audioOutputs.size()))
     return kResultFalse;
   for (int32 i = 0; i < numIns; ++i)
@@ -88,11 +83,11 @@ tresult PLUGIN_API SingleComponentEffect::setBusArrangements(SpeakerArrangement*
   return kResultTrue;
 }
 
-tresult PLUGIN_API SingleComponentEffect::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr)
+tresult PLUGIN_API SingleComponentEffect::getBusArrangement(BusDirection dir, int32 index,
+                                                            SpeakerArrangement& arr)
 {
   BusList* list = getBusList(kAudio, dir);
-  if (!list || index < 0 || index >= static_cast<int32>(list->size()))
-    return kInvalidArgument;
+  if (!list || index < 0 || index >= static_cast<int32>(list->size())) return kInvalidArgument;
   if (auto* bus = FCast<AudioBus>(list->at(static_cast<size_t>(index)).get()))
   {
     arr = bus->getArrangement();
@@ -108,34 +103,37 @@ tresult PLUGIN_API SingleComponentEffect::canProcessSampleSize(int32 symbolicSam
 
 tresult PLUGIN_API SingleComponentEffect::setupProcessing(ProcessSetup& setup)
 {
-  if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
-    return kResultFalse;
+  if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
   processSetup = setup;
   return kResultOk;
 }
 
-AudioBus* SingleComponentEffect::addAudioInput(const TChar* name, SpeakerArrangement arr, BusType busType, int32 flags)
+AudioBus* SingleComponentEffect::addAudioInput(const TChar* name, SpeakerArrangement arr, BusType busType,
+                                               int32 flags)
 {
   auto* bus = new AudioBus(name, busType, flags, arr);
   audioInputs.push_back(IPtr<Bus>(bus, false));
   return bus;
 }
 
-AudioBus* SingleComponentEffect::addAudioOutput(const TChar* name, SpeakerArrangement arr, BusType busType, int32 flags)
+AudioBus* SingleComponentEffect::addAudioOutput(const TChar* name, SpeakerArrangement arr, BusType busType,
+                                                int32 flags)
 {
   auto* bus = new AudioBus(name, busType, flags, arr);
   audioOutputs.push_back(IPtr<Bus>(bus, false));
   return bus;
 }
 
-EventBus* SingleComponentEffect::addEventInput(const TChar* name, int32 channels, BusType busType, int32 flags)
+EventBus* SingleComponentEffect::addEventInput(const TChar* name, int32 channels, BusType busType,
+                                               int32 flags)
 {
   auto* bus = new EventBus(name, busType, flags, channels);
   eventInputs.push_back(IPtr<Bus>(bus, false));
   return bus;
 }
 
-EventBus* SingleComponentEffect::addEventOutput(const TChar* name, int32 channels, BusType busType, int32 flags)
+EventBus* SingleComponentEffect::addEventOutput(const TChar* name, int32 channels, BusType busType,
+                                                int32 flags)
 {
   auto* bus = new EventBus(name, busType, flags, channels);
   eventOutputs.push_back(IPtr<Bus>(bus, false));

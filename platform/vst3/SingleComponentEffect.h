@@ -10,8 +10,10 @@
 #include "public.sdk/source/vst/vstbus.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
-namespace Steinberg {
-namespace Vst {
+namespace Steinberg
+{
+namespace Vst
+{
 
 class SingleComponentEffect : public EditControllerEx1,
                               public IComponent,

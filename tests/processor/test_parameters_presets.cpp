@@ -96,6 +96,7 @@ TEST(Presets, FactoryPresetsStoreTheirValues)
   const char* names[] = {"Default",    "Safe Track", "2-Band Safe", "3-Band Safe", "Vinyl Prep",
                          "WideNSolid", "Max Wide",   "Soft3Boost",  "ExtSC Mod"};
   // One row per preset, in parameter index order.
+  // clang-format off
   const double values[9][kNumParams] = {
       {0, 0, 300, 3000, 100, 100, 100, 0, 0, 0, 0,  0, 0, .5, .5, .5, 10, 10, 10,
        0, 0, 0,   0,    0,   0,   0,   0, 0, 0, 90, 0, 0, 0,  0,  0,  0,  0},

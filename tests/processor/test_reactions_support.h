@@ -30,7 +30,6 @@ template <typename Filter> std::array<float, 9> Designed(float rate, float freq)
   return DesignOf(f);
 }
 
-
 using HostEvent = iplug::IPlugInProcess::HostEvent;
 using DelegateSend = iplug::IPlugInProcess::DelegateSend;
 

@@ -10,7 +10,8 @@ namespace testhost
 
 Module& Module::Get()
 {
-  static Module module = [] {
+  static Module module = []
+  {
     Module m;
     m.handle = dlopen(QUORVALE_VST3_SO, RTLD_NOW | RTLD_LOCAL);
     if (!m.handle) throw std::runtime_error(std::string("dlopen failed: ") + dlerror());
@@ -19,7 +20,8 @@ Module& Module::Get()
     m.bundleEntry = reinterpret_cast<EntryFn>(dlsym(m.handle, "bundleEntry"));
     m.bundleExit = reinterpret_cast<ExitFn>(dlsym(m.handle, "bundleExit"));
     m.getPluginFactory = reinterpret_cast<GetFactoryProc>(dlsym(m.handle, "GetPluginFactory"));
-    if (!m.moduleEntry || !m.moduleExit || !m.getPluginFactory) throw std::runtime_error("missing entry points");
+    if (!m.moduleEntry || !m.moduleExit || !m.getPluginFactory)
+      throw std::runtime_error("missing entry points");
     if (!m.moduleEntry(m.handle)) throw std::runtime_error("ModuleEntry returned false");
     return m;
   }();
@@ -29,7 +31,8 @@ Module& Module::Get()
 tresult PLUGIN_API HostApplication::getName(String128 name)
 {
   size_t i = 0;
-  for (; i < mName.size() && i < 127; ++i) name[i] = static_cast<TChar>(mName[i]);
+  for (; i < mName.size() && i < 127; ++i)
+    name[i] = static_cast<TChar>(mName[i]);
   name[i] = 0;
   return kResultOk;
 }
@@ -143,7 +146,8 @@ tresult PLUGIN_API Stream::read(void* buffer, int32 numBytes, int32* numBytesRea
 
 tresult PLUGIN_API Stream::write(void* buffer, int32 numBytes, int32* numBytesWritten)
 {
-  if (mPos + numBytes > static_cast<int64>(mBytes.size())) mBytes.resize(static_cast<size_t>(mPos + numBytes));
+  if (mPos + numBytes > static_cast<int64>(mBytes.size()))
+    mBytes.resize(static_cast<size_t>(mPos + numBytes));
   std::memcpy(mBytes.data() + mPos, buffer, static_cast<size_t>(numBytes));
   mPos += numBytes;
   if (numBytesWritten) *numBytesWritten = numBytes;
@@ -230,9 +234,10 @@ void Plugin::Shutdown()
   }
 }
 
-void Plugin::Process(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
-                     std::vector<double>& outR, ParameterChanges* inChanges, ParameterChanges* outChanges,
-                     const std::vector<double>* scL, const std::vector<double>* scR)
+void Plugin::Process(const std::vector<double>& inL, const std::vector<double>& inR,
+                     std::vector<double>& outL, std::vector<double>& outR, ParameterChanges* inChanges,
+                     ParameterChanges* outChanges, const std::vector<double>* scL,
+                     const std::vector<double>* scR)
 {
   const int32 n = static_cast<int32>(inL.size());
   outL.assign(static_cast<size_t>(n), 0.0);
@@ -248,7 +253,8 @@ void Plugin::Process(const std::vector<double>& inL, const std::vector<double>& 
   void* outPtrs[2];
   if (sampleSize == kSample64)
   {
-    for (int c = 0; c < 4; ++c) inPtrs[c] = in64[c].data();
+    for (int c = 0; c < 4; ++c)
+      inPtrs[c] = in64[c].data();
     outPtrs[0] = outL.data();
     outPtrs[1] = outR.data();
   }
@@ -256,7 +262,9 @@ void Plugin::Process(const std::vector<double>& inL, const std::vector<double>& 
   {
     for (int c = 0; c < 4; ++c)
     {
-      for (int32 s = 0; s < n; ++s) f32[static_cast<size_t>(c)][static_cast<size_t>(s)] = static_cast<float>(in64[c][static_cast<size_t>(s)]);
+      for (int32 s = 0; s < n; ++s)
+        f32[static_cast<size_t>(c)][static_cast<size_t>(s)] =
+            static_cast<float>(in64[c][static_cast<size_t>(s)]);
       inPtrs[c] = f32[static_cast<size_t>(c)].data();
     }
     outPtrs[0] = f32[4].data();
@@ -310,7 +318,8 @@ tresult Plugin::SetState(std::vector<uint8_t> bytes, bool failShortReads)
 double ReadDouble(const std::vector<uint8_t>& bytes, size_t offset)
 {
   uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(bytes.at(offset + static_cast<size_t>(i))) << (8 * i);
+  for (int i = 0; i < 8; ++i)
+    bits |= static_cast<uint64_t>(bytes.at(offset + static_cast<size_t>(i))) << (8 * i);
   double value;
   std::memcpy(&value, &bits, 8);
   return value;
@@ -320,13 +329,15 @@ void WriteDouble(std::vector<uint8_t>& bytes, size_t offset, double value)
 {
   uint64_t bits;
   std::memcpy(&bits, &value, 8);
-  for (int i = 0; i < 8; ++i) bytes.at(offset + static_cast<size_t>(i)) = static_cast<uint8_t>(bits >> (8 * i));
+  for (int i = 0; i < 8; ++i)
+    bytes.at(offset + static_cast<size_t>(i)) = static_cast<uint8_t>(bits >> (8 * i));
 }
 
 std::string ToUtf8(const TChar* text)
 {
   std::string out;
-  for (; text && *text; ++text) out += static_cast<char>(*text < 128 ? *text : '?');
+  for (; text && *text; ++text)
+    out += static_cast<char>(*text < 128 ? *text : '?');
   return out;
 }
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,8 +42,7 @@ struct Module
 };
 
 /** Base for host-side COM objects: reference counting and one interface. */
-template <typename Interface>
-class HostObject : public Interface
+template <typename Interface> class HostObject : public Interface
 {
 public:
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
@@ -93,8 +92,8 @@ public:
       kEnd,
       kRestart
     } kind;
-    ParamID id;     // 0 for restart
-    double value;   // normalised value, or the restart flags
+    ParamID id;   // 0 for restart
+    double value; // normalised value, or the restart flags
   };
   tresult PLUGIN_API beginEdit(ParamID id) override;
   tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override;
@@ -149,7 +148,7 @@ class Stream : public HostObject<IBStream>
 public:
   Stream() = default;
   explicit Stream(std::vector<uint8_t> bytes, bool failShortReads = false)
-  : mBytes(std::move(bytes)), mFailShortReads(failShortReads)
+      : mBytes(std::move(bytes)), mFailShortReads(failShortReads)
   {
   }
   tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override;

@@ -10,13 +10,14 @@ using namespace testhost;
 
 namespace
 {
-const uint8_t kClassId[16] = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E, 'H', 'v', 'r', 'c', 'q', 'v', 'l', 'e'};
+const uint8_t kClassId[16] = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E,
+                              'H',  'v',  'r',  'c',  'q',  'v',  'l',  'e'};
 
-template <size_t N>
-void ExpectZeroPadded(const char8 (&field)[N], const char* text)
+template <size_t N> void ExpectZeroPadded(const char8 (&field)[N], const char* text)
 {
   EXPECT_STREQ(field, text);
-  for (size_t i = std::strlen(text); i < N; ++i) EXPECT_EQ(field[i], 0) << "byte " << i;
+  for (size_t i = std::strlen(text); i < N; ++i)
+    EXPECT_EQ(field[i], 0) << "byte " << i;
 }
 
 void ExpectQuorvaleClass(IPluginFactory* factory)
@@ -76,8 +77,8 @@ TEST(Vst3Module, ExitThenEnterAgainRunsTheHooksAgain)
 {
   // A separate load: balance the process-wide entry, leave once more than entered, enter again.
   Module& m = Module::Get();
-  EXPECT_TRUE(m.moduleExit());  // count 1 -> 0: DeinitModule
-  EXPECT_FALSE(m.moduleExit()); // an exit without an entry
+  EXPECT_TRUE(m.moduleExit());          // count 1 -> 0: DeinitModule
+  EXPECT_FALSE(m.moduleExit());         // an exit without an entry
   EXPECT_TRUE(m.moduleEntry(m.handle)); // 0 -> 1: InitModule again
 }
 
@@ -137,7 +138,8 @@ TEST(Vst3Factory, CreateInstanceGivesDistinctProcessors)
   for (int i = 0; i < 3; ++i)
   {
     void* obj = nullptr;
-    ASSERT_EQ(factory->createInstance(reinterpret_cast<FIDString>(kClassId), IAudioProcessor::iid, &obj), kResultOk);
+    ASSERT_EQ(factory->createInstance(reinterpret_cast<FIDString>(kClassId), IAudioProcessor::iid, &obj),
+              kResultOk);
     ASSERT_NE(obj, nullptr);
     objects.insert(obj);
     created.push_back(static_cast<IAudioProcessor*>(obj));

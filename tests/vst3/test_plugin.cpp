@@ -22,11 +22,15 @@ std::vector<double> Noise(size_t n, unsigned seed, double amplitude = 0.5)
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> dist(-amplitude, amplitude);
   std::vector<double> v(n);
-  for (auto& x : v) x = dist(rng);
+  for (auto& x : v)
+    x = dist(rng);
   return v;
 }
 
-double ExpNorm(double v, double lo, double hi) { return std::log(v / lo) / std::log(hi / lo); }
+double ExpNorm(double v, double lo, double hi)
+{
+  return std::log(v / lo) / std::log(hi / lo);
+}
 
 std::vector<double> Slice(const std::vector<double>& v, size_t from, size_t n)
 {
@@ -113,7 +117,8 @@ TEST_F(Vst3Plugin, ParametersInHostOrderWithTheirFlags)
     {
       EXPECT_EQ(info.stepCount, 0) << "parameter " << i;
     }
-    EXPECT_EQ(ec->getParamNormalized(static_cast<ParamID>(i)), info.defaultNormalizedValue) << "parameter " << i;
+    EXPECT_EQ(ec->getParamNormalized(static_cast<ParamID>(i)), info.defaultNormalizedValue)
+        << "parameter " << i;
   }
 
   ASSERT_EQ(ec->getParameterInfo(2 + 0, info), kResultOk);
@@ -214,11 +219,13 @@ TEST_F(Vst3Plugin, NoEditorViewYetAndProcessContextRequirements)
 {
   EXPECT_EQ(plug.controller->createView(ViewType::kEditor), nullptr);
   IProcessContextRequirements* req = nullptr;
-  ASSERT_EQ(plug.component->queryInterface(IProcessContextRequirements::iid, reinterpret_cast<void**>(&req)), kResultOk);
+  ASSERT_EQ(plug.component->queryInterface(IProcessContextRequirements::iid, reinterpret_cast<void**>(&req)),
+            kResultOk);
   EXPECT_EQ(req->getProcessContextRequirements(), 0u);
   req->release();
   IConnectionPoint* cp = nullptr;
-  EXPECT_EQ(plug.component->queryInterface(IConnectionPoint::iid, reinterpret_cast<void**>(&cp)), kNoInterface);
+  EXPECT_EQ(plug.component->queryInterface(IConnectionPoint::iid, reinterpret_cast<void**>(&cp)),
+            kNoInterface);
 }
 
 TEST_F(Vst3Plugin, ProcessesAudioWithTheReportedLatency)
@@ -232,9 +239,11 @@ TEST_F(Vst3Plugin, ProcessesAudioWithTheReportedLatency)
     allL.insert(allL.end(), outL.begin(), outL.end());
   }
   // Silent for the latency, then a signal.
-  for (size_t s = 0; s < 500; ++s) ASSERT_EQ(allL[s], 0.0) << s;
+  for (size_t s = 0; s < 500; ++s)
+    ASSERT_EQ(allL[s], 0.0) << s;
   double energy = 0;
-  for (size_t s = 500; s < allL.size(); ++s) energy += allL[s] * allL[s];
+  for (size_t s = 500; s < allL.size(); ++s)
+    energy += allL[s] * allL[s];
   EXPECT_GT(energy, 1.0);
 }
 
@@ -244,15 +253,16 @@ TEST_F(Vst3Plugin, AutomationStoresTheLastPointAndIgnoresPresetPoints)
   const auto in = Noise(256, 2);
   std::vector<double> outL, outR;
   ParameterChanges changes;
-  changes.Add(4, 0.25, 0); // L-Width 50 %
-  changes.Add(4, 0.75, 100); // last point: 150 %
+  changes.Add(4, 0.25, 0);        // L-Width 50 %
+  changes.Add(4, 0.75, 100);      // last point: 150 %
   changes.Add(kPresetId, 1.0, 0); // ignored in processing
   plug.Process(in, in, outL, outR, &changes);
   const auto state = plug.GetState();
   EXPECT_DOUBLE_EQ(ReadDouble(state, 4 * 8), 150.0);
   EXPECT_DOUBLE_EQ(ReadDouble(state, 0), 0.0); // no preset recalled ("ExtSC Mod" would be 1-Band)
   // Host automation runs no host edit.
-  for (const auto& e : plug.handler.Take()) EXPECT_EQ(e.kind, ComponentHandler::Event::kRestart);
+  for (const auto& e : plug.handler.Take())
+    EXPECT_EQ(e.kind, ComponentHandler::Event::kRestart);
 }
 
 TEST_F(Vst3Plugin, SendsOnTheAudioThreadGoToOutputChangesNotToTheHostEditCalls)
@@ -283,8 +293,8 @@ TEST_F(Vst3Plugin, SendsOnTheAudioThreadGoToOutputChangesNotToTheHostEditCalls)
 TEST_F(Vst3Plugin, SendsFromTheHostThreadAreBeginPerformEnd)
 {
   // The controller-side program change runs the reactions on this thread: "ExtSC Mod" switches the side chain
-  // on with "Advanced" already on, so nothing is sent; a state whose "ExtSC" is on and "Advanced" off makes the
-  // reaction send "Advanced" 1.
+  // on with "Advanced" already on, so nothing is sent; a state whose "ExtSC" is on and "Advanced" off makes
+  // the reaction send "Advanced" 1.
   auto state = plug.GetState();
   WriteDouble(state, 33 * 8, 1.0);
   plug.handler.Take();
@@ -311,15 +321,18 @@ TEST_F(Vst3Plugin, AutomationWaitsForTheNextBlockWhileAnotherThreadReacts)
   std::vector<double> outL, outR;
   ParameterChanges blockedOut;
   bool blockedRan = false;
-  plug.handler.onBeginEdit = [&](ParamID id) {
+  plug.handler.onBeginEdit = [&](ParamID id)
+  {
     if (id != 32 || blockedRan) return;
     blockedRan = true;
-    std::thread audio([&] {
-      ParameterChanges changes;
-      changes.Add(2, ExpNorm(2000, 80, 4000), 5);
-      std::vector<double> l, r;
-      plug.Process(in, in, l, r, &changes, &blockedOut);
-    });
+    std::thread audio(
+        [&]
+        {
+          ParameterChanges changes;
+          changes.Add(2, ExpNorm(2000, 80, 4000), 5);
+          std::vector<double> l, r;
+          plug.Process(in, in, l, r, &changes, &blockedOut);
+        });
     audio.join();
   };
   auto state = plug.GetState();
@@ -342,8 +355,8 @@ TEST_F(Vst3Plugin, AutomationWaitsForTheNextBlockWhileAnotherThreadReacts)
 
 TEST_F(Vst3Plugin, ControllerSideChangeStoresTheValueWithoutTheProcessorReaction)
 {
-  // "LMXovr" to 2000 Hz on the controller side: stored, but the three-band rule (a processor reaction) does not
-  // run, so "MHXovr" stays at 3000 Hz.
+  // "LMXovr" to 2000 Hz on the controller side: stored, but the three-band rule (a processor reaction) does
+  // not run, so "MHXovr" stays at 3000 Hz.
   ASSERT_EQ(plug.controller->setParamNormalized(2, ExpNorm(2000, 80, 4000)), kResultOk);
   EXPECT_NEAR(plug.controller->getParamNormalized(2), ExpNorm(2000, 80, 4000), 1e-12);
   const auto state = plug.GetState();
@@ -358,11 +371,11 @@ TEST_F(Vst3Plugin, ProgramChangeRecallsPresets)
   // 1.0: preset 8 "ExtSC Mod".
   ASSERT_EQ(ec->setParamNormalized(kPresetId, 1.0), kResultOk);
   auto state = plug.GetState();
-  EXPECT_EQ(ReadDouble(state, 0), 2.0);                          // 1-Band
+  EXPECT_EQ(ReadDouble(state, 0), 2.0);                           // 1-Band
   EXPECT_EQ(ReadDouble(state, 16 * 8), 1.7000000476837158203125); // L-Ratio
   EXPECT_EQ(ReadDouble(state, 19 * 8), 4.69999980926513671875);   // L-Offset
-  EXPECT_EQ(ReadDouble(state, 25 * 8), -2.0);                    // L-Trim
-  EXPECT_EQ(ReadDouble(state, 33 * 8), 1.0);                     // ExtSC
+  EXPECT_EQ(ReadDouble(state, 25 * 8), -2.0);                     // L-Trim
+  EXPECT_EQ(ReadDouble(state, 33 * 8), 1.0);                      // ExtSC
   EXPECT_EQ(ec->getParamNormalized(0), 1.0);
   EXPECT_EQ(ec->getParamNormalized(33), 1.0);
   EXPECT_DOUBLE_EQ(ec->getParamNormalized(25), 1.0 / 6.0);
@@ -371,7 +384,8 @@ TEST_F(Vst3Plugin, ProgramChangeRecallsPresets)
   EXPECT_EQ(ToUtf8(text), "1.70");
   bool restarted = false;
   for (const auto& e : plug.handler.Take())
-    restarted |= e.kind == ComponentHandler::Event::kRestart && (static_cast<int>(e.value) & kParamValuesChanged);
+    restarted |=
+        e.kind == ComponentHandler::Event::kRestart && (static_cast<int>(e.value) & kParamValuesChanged);
   EXPECT_TRUE(restarted);
 
   // 0.5: preset 4 "Vinyl Prep".
@@ -391,7 +405,8 @@ TEST_F(Vst3Plugin, ProgramChangeRecallsPresets)
   {
     ParameterInfo info;
     ASSERT_EQ(ec->getParameterInfo(2 + i, info), kResultOk);
-    EXPECT_EQ(ec->getParamNormalized(static_cast<ParamID>(i)), info.defaultNormalizedValue) << "parameter " << i;
+    EXPECT_EQ(ec->getParamNormalized(static_cast<ParamID>(i)), info.defaultNormalizedValue)
+        << "parameter " << i;
   }
   state = plug.GetState();
   EXPECT_EQ(ReadDouble(state, 16), 300.0);
@@ -413,8 +428,10 @@ void CheckHostBypassDelay(int32 sampleSize)
   auto inL = Noise(2048, 8), inR = Noise(2048, 9);
   if (sampleSize == kSample32)
   {
-    for (auto& x : inL) x = static_cast<float>(x);
-    for (auto& x : inR) x = static_cast<float>(x);
+    for (auto& x : inL)
+      x = static_cast<float>(x);
+    for (auto& x : inR)
+      x = static_cast<float>(x);
   }
   for (size_t b = 0; b < 4; ++b)
   {
@@ -439,15 +456,22 @@ void CheckHostBypassDelay(int32 sampleSize)
 }
 } // namespace
 
-TEST(Vst3HostBypass, DelaysTheInputBy500At44100In64Bit) { CheckHostBypassDelay(kSample64); }
+TEST(Vst3HostBypass, DelaysTheInputBy500At44100In64Bit)
+{
+  CheckHostBypassDelay(kSample64);
+}
 
-TEST(Vst3HostBypass, DelaysTheInputBy500At44100In32Bit) { CheckHostBypassDelay(kSample32); }
+TEST(Vst3HostBypass, DelaysTheInputBy500At44100In32Bit)
+{
+  CheckHostBypassDelay(kSample32);
+}
 
 TEST(Vst3SideChain, ExternalSideChainReadsTheAuxBusOnlyWhileItIsActive)
 {
   // "ExtSC Mod" with the side-chain bus inactive and active, a loud side chain: the outputs differ only when
   // the bus is active (the inactive bus counts as not connected).
-  auto run = [](bool activate, bool feedSideChain) {
+  auto run = [](bool activate, bool feedSideChain)
+  {
     Plugin plug;
     plug.Initialize();
     if (activate) plug.component->activateBus(kAudio, kInput, 1, true);
@@ -460,7 +484,8 @@ TEST(Vst3SideChain, ExternalSideChainReadsTheAuxBusOnlyWhileItIsActive)
     {
       auto scL = Slice(sc, b * 512, 512);
       auto scR = Slice(sc, b * 512, 512);
-      for (auto& x : scR) x = -x; // all side, no mid
+      for (auto& x : scR)
+        x = -x; // all side, no mid
       plug.Process(Slice(in, b * 512, 512), Slice(in, b * 512, 512), outL, outR, nullptr, nullptr,
                    feedSideChain ? &scL : nullptr, feedSideChain ? &scR : nullptr);
       all.insert(all.end(), outL.begin(), outL.end());

@@ -16,7 +16,8 @@ std::vector<double> Noise(size_t n, unsigned seed)
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> dist(-0.5, 0.5);
   std::vector<double> v(n);
-  for (auto& x : v) x = dist(rng);
+  for (auto& x : v)
+    x = dist(rng);
   return v;
 }
 
@@ -26,8 +27,8 @@ struct Fixture : ::testing::Test
   void SetUp() override { plug.Initialize(); }
 };
 
-const double kDefaults[37] = {0, 0, 300, 3000, 100, 100, 100, 0, 0, 0, 0, 0, 0, 0.5, 0.5, 0.5, 10, 10, 10,
-                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 90, 0, 0, 0, 0, 0, 0, 0};
+const double kDefaults[37] = {0, 0, 300, 3000, 100, 100, 100, 0, 0, 0, 0,  0, 0, 0.5, 0.5, 0.5, 10, 10, 10,
+                              0, 0, 0,   0,    0,   0,   0,   0, 0, 0, 90, 0, 0, 0,   0,   0,   0,  0};
 } // namespace
 
 using Vst3State = Fixture;
@@ -41,7 +42,8 @@ TEST_F(Vst3State, DefaultStateIs296BytesOfValuesAndTheFlag)
   EXPECT_EQ(lm, (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x72, 0x40}));
   EXPECT_EQ(mh, (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x00, 0x00, 0x70, 0xA7, 0x40}));
   EXPECT_EQ(std::vector<uint8_t>(state.begin() + 296, state.end()), (std::vector<uint8_t>{0, 0, 0, 0}));
-  for (int i = 0; i < 37; ++i) EXPECT_EQ(ReadDouble(state, static_cast<size_t>(i) * 8), kDefaults[i]) << i;
+  for (int i = 0; i < 37; ++i)
+    EXPECT_EQ(ReadDouble(state, static_cast<size_t>(i) * 8), kDefaults[i]) << i;
 }
 
 TEST_F(Vst3State, TheFlagIsOneWhileTheHostBypassIsOn)
@@ -63,8 +65,8 @@ TEST_F(Vst3State, TheFlagIsOneWhileTheHostBypassIsOn)
 TEST_F(Vst3State, StepsAreRoundedAndValuesClamped)
 {
   auto state = plug.GetState();
-  WriteDouble(state, 0, 1.6);  // "#Bands" -> item 2
-  WriteDouble(state, 16, 10.0); // "LMXovr" -> 80
+  WriteDouble(state, 0, 1.6);       // "#Bands" -> item 2
+  WriteDouble(state, 16, 10.0);     // "LMXovr" -> 80
   WriteDouble(state, 36 * 8, 99.0); // "IO Trim" -> 5
   ASSERT_EQ(plug.SetState(state), kResultOk);
   const auto back = plug.GetState();
@@ -73,7 +75,8 @@ TEST_F(Vst3State, StepsAreRoundedAndValuesClamped)
   EXPECT_EQ(ReadDouble(back, 36 * 8), 5.0);
   EXPECT_EQ(plug.controller->getParamNormalized(0), 1.0);
   String128 text;
-  ASSERT_EQ(plug.controller->getParamStringByValue(0, plug.controller->getParamNormalized(0), text), kResultOk);
+  ASSERT_EQ(plug.controller->getParamStringByValue(0, plug.controller->getParamNormalized(0), text),
+            kResultOk);
   EXPECT_EQ(ToUtf8(text), "1-Band");
   EXPECT_EQ(plug.controller->getParamNormalized(2), 0.0);
   EXPECT_EQ(plug.controller->getParamNormalized(36), 1.0);
@@ -117,7 +120,8 @@ TEST_F(Vst3State, RestoringAnUnchangedStateStillRunsTheReactions)
   ASSERT_EQ(plug.SetState(state), kResultOk);
   std::vector<double> block(in.begin() + 2048, in.begin() + 2560);
   plug.Process(block, block, outL, outR);
-  for (size_t s = 0; s < 500; ++s) ASSERT_EQ(outL[s], 0.0) << s;
+  for (size_t s = 0; s < 500; ++s)
+    ASSERT_EQ(outL[s], 0.0) << s;
   EXPECT_NE(outL[511], 0.0);
   EXPECT_EQ(plug.GetState(), state);
 }
@@ -135,9 +139,9 @@ TEST_F(Vst3State, ShortChunkRestoresUpToTheCutAndReportsFalse)
   cut.resize(100);             // 12 values and 4 bytes of the 13th ("H-Limiter")
   EXPECT_EQ(plug.SetState(cut), kResultFalse);
   const auto back = plug.GetState();
-  EXPECT_EQ(ReadDouble(back, 32), 150.0);     // before the cut: stored value
-  EXPECT_EQ(ReadDouble(back, 12 * 8), 0.0);   // at the cut: 0 clamped into range
-  EXPECT_EQ(ReadDouble(back, 36 * 8), 2.0);   // after the cut: kept
+  EXPECT_EQ(ReadDouble(back, 32), 150.0);   // before the cut: stored value
+  EXPECT_EQ(ReadDouble(back, 12 * 8), 0.0); // at the cut: 0 clamped into range
+  EXPECT_EQ(ReadDouble(back, 36 * 8), 2.0); // after the cut: kept
   // No host-facing update.
   EXPECT_EQ(plug.controller->getParamNormalized(4), 0.5);
   EXPECT_EQ(plug.controller->getParamNormalized(36), ioTrimNorm);
@@ -170,7 +174,8 @@ TEST_F(Vst3State, RestoredHostBypassReachesBothSides)
     plug.Process(block, block, outL, outR);
     got.insert(got.end(), outL.begin(), outL.end());
   }
-  for (size_t s = 500; s < got.size(); ++s) ASSERT_EQ(got[s], in[s - 500]) << s;
+  for (size_t s = 500; s < got.size(); ++s)
+    ASSERT_EQ(got[s], in[s - 500]) << s;
 
   state[296] = 0;
   ASSERT_EQ(plug.SetState(state), kResultOk);

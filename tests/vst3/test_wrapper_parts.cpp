@@ -38,7 +38,8 @@ TEST(Vst3Parts, SendQueueIsFifoAndRefusesWhenFull)
 {
   iplug::AudioThreadSendQueue queue;
   EXPECT_TRUE(queue.Empty());
-  for (size_t i = 0; i < iplug::AudioThreadSendQueue::kCapacity; ++i) ASSERT_TRUE(queue.Push(static_cast<int>(i), 0.5));
+  for (size_t i = 0; i < iplug::AudioThreadSendQueue::kCapacity; ++i)
+    ASSERT_TRUE(queue.Push(static_cast<int>(i), 0.5));
   EXPECT_FALSE(queue.Push(-1, 0.0));
   iplug::AudioThreadSendQueue::Entry e;
   for (size_t i = 0; i < iplug::AudioThreadSendQueue::kCapacity; ++i)
@@ -52,11 +53,14 @@ TEST(Vst3Parts, SendQueueIsFifoAndRefusesWhenFull)
 TEST(Vst3Parts, StateBlocksOf128BytesWithWaveLabsFailingReads)
 {
   std::vector<uint8_t> data(300);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);
+  for (size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<uint8_t>(i);
   std::vector<int> sizes;
-  auto reader = [&](bool failShort) {
+  auto reader = [&](bool failShort)
+  {
     sizes.clear();
-    return [&data, &sizes, failShort, pos = size_t{0}](uint8_t* buffer, int size, int32_t& n) mutable {
+    return [&data, &sizes, failShort, pos = size_t{0}](uint8_t* buffer, int size, int32_t& n) mutable
+    {
       sizes.push_back(size);
       n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(size), data.size() - pos));
       std::memcpy(buffer, data.data() + pos, static_cast<size_t>(n));
