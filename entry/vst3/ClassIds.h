@@ -1,5 +1,5 @@
 // The VST 3 class ID of Quorvale: four 32-bit words, the last two being the manufacturer code 'Hvrc' and the
-// plug-in code 'qvle' of the build configuration (Part 2.101).
+// plug-in code 'qvle' of the build configuration.
 #pragma once
 
 #include <cstdint>

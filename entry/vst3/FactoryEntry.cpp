@@ -1,5 +1,4 @@
-// GetPluginFactory, the factory information and class information of Quorvale, and the creation callback
-// (Part 2.101).
+// GetPluginFactory, the factory information and class information of Quorvale, and the creation callback.
 #include "ClassIds.h"
 #include "PluginFactory.h"
 #include "Quorvale.h"

@@ -1,4 +1,4 @@
-// Part 2.101 through the bundle's own entry points.
+// The module entry and the plug-in factory, through the bundle's own entry points.
 #include <gtest/gtest.h>
 
 #include <cstring>

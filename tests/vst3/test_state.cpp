@@ -1,4 +1,4 @@
-// Part 1.109 through the bundle: the state stream, its restore and the host bypass in it.
+// Persisted state through the bundle: the state stream, its restore and the host bypass in it.
 #include <gtest/gtest.h>
 
 #include <random>
