@@ -73,7 +73,9 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
   addUnit(new Unit(unitInfo));
   if (NPresets() > 0)
   {
-    auto* list = new ProgramList(STR16("Factory Presets"), 0, kRootUnitId);
+    // The ID the root unit names: hosts find the list through it.
+    auto* list =
+        new ProgramList(STR16("Factory Presets"), static_cast<ProgramListID>(kPresetParam), kRootUnitId);
     for (int i = 0; i < NPresets(); ++i)
     {
       String128 name = {};
@@ -204,6 +206,7 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 {
   BeginProcessCall(data);
   ProcessParameterChanges(*this, data);
+  ReportRecalledValues();
   ProcessAudio(data);
   EndProcessCall();
   return kResultOk;
@@ -211,19 +214,23 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID tag, ParamValue value)
 {
-  FlushControllerSide();
+  // Hosts call this holding their own locks (Ardour's program change does, and its restart handler takes the
+  // same lock): nothing here calls back into the host.
+  DrainAudioThreadSends();
   if (IPlugVST3ControllerBase::SetParamNormalized(*this, tag, value))
   {
-    // A recalled preset: the host-facing parameters follow, and the host re-reads them.
+    // A recalled preset: the host-facing parameters follow, and the next processing block tells the host the
+    // new values as output parameter changes.
     UpdateParams(*this);
-    if (componentHandler) componentHandler->restartComponent(kParamValuesChanged);
+    mRecallReportPending.store(true, std::memory_order_release);
   }
   return EditControllerEx1::setParamNormalized(tag, value);
 }
 
 ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID tag)
 {
-  FlushControllerSide();
+  // Also asked while the host holds a lock (Ardour re-reads the values inside its restart handler).
+  DrainAudioThreadSends();
   return EditControllerEx1::getParamNormalized(tag);
 }
 
@@ -304,6 +311,13 @@ void IPlugVST3::EndInformHostOfParamChange(int paramIdx)
   int& depth = mGestureDepth[static_cast<size_t>(paramIdx)];
   if (depth > 0) --depth;
   endEdit(static_cast<ParamID>(paramIdx));
+}
+
+void IPlugVST3::ReportRecalledValues()
+{
+  if (!OutputParameterChanges() || !mRecallReportPending.exchange(false, std::memory_order_acq_rel)) return;
+  for (int i = 0; i < NParams(); ++i)
+    AddOutputParamChange(i, GetParam(i)->GetNormalized());
 }
 
 void IPlugVST3::AddOutputParamChange(int paramIdx, double normalizedValue)

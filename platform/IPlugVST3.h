@@ -71,7 +71,8 @@ public:
   void SetLatency(int latency) override;
   void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
   /** Controller side: applies what the audio thread handed over and reports a latency change that could not
-   * be reported when it happened. Called by every controller-side entry and by the editor's idle timer. */
+   * be reported when it happened. Called by the controller-side entries that may call the host (not by
+   * setParamNormalized/getParamNormalized) and by the editor's idle timer. */
   void OnIdle() override;
 
 protected:
@@ -81,10 +82,14 @@ protected:
 
 private:
   void FlushControllerSide();
+  /** Audio thread: after a controller-side preset recall, every parameter's value to the block's output
+   * parameter changes. */
+  void ReportRecalledValues();
   void AddOutputParamChange(int paramIdx, double normalizedValue);
 
   std::vector<int> mGestureDepth;                  // per parameter; controller side only
   std::atomic<bool> mLatencyRestartPending{false}; // latency changed where the host could not be told
+  std::atomic<bool> mRecallReportPending{false};   // a preset was recalled; the host has not been told yet
 };
 
 } // namespace iplug

@@ -1,7 +1,8 @@
 -- Run by ardour_session.sh in Ardour's headless Lua session tool: Quorvale in a real host, end to end.
 -- A session on the Dummy backend (a sine on every capture port) gets a stereo track with the plug-in; the
--- parameters the host shows are checked, set, automated and heard on the track meter; the session is
--- saved, closed and reopened, and the values come back through the plug-in's own state.
+-- parameters the host shows are checked, set, automated and heard on the track meter; the factory presets are
+-- listed and one is loaded; the session is saved, closed and reopened, and the values come back through the
+-- plug-in's own state.
 -- Usage: ardour7-lua ardour_session.lua WORKDIR
 io.stdout:setvbuf("line")
 
@@ -143,6 +144,44 @@ local function new_session()
   check(Session:save_state("", false, false, false, false, false) == 0, "session saved")
 end
 
+-- The factory presets as Ardour lists them (its record of factory program i has the URI
+-- "VST3-P:<class ID>:<i, four digits>"), and one loaded through its preset API. Ardour holds a lock while it sets
+-- the program change and takes it again when the plug-in asks for a restart from inside that call: a hang
+-- here ends in the shell script's time-out.
+local kPresetNames = {
+  "Default", "Safe Track", "2-Band Safe", "3-Band Safe", "Vinyl Prep", "WideNSolid", "Max Wide", "Soft3Boost",
+  "ExtSC Mod",
+}
+
+local function factory_presets()
+  local track = add_quorvale()
+  local insert, plug = quorvale_on(track)
+  local labels = {}
+  for i = 0, #kPresetNames do -- one past the last: there is none
+    local record = plug:preset_by_uri(string.format("VST3-P:%s:%04d", kUid, i))
+    if record then labels[#labels + 1] = record.label end
+  end
+  check(table.concat(labels, "|") == table.concat(kPresetNames, "|"),
+        "factory presets listed by name: " .. table.concat(labels, ", "))
+
+  local vinyl = plug:preset_by_label("Vinyl Prep")
+  if not vinyl then
+    check(false, "Ardour finds the preset Vinyl Prep by its name")
+    return
+  end
+  print("loading Vinyl Prep through Ardour's preset API")
+  check(plug:load_preset(vinyl), "Vinyl Prep loaded")
+  check(plug:last_preset().label == "Vinyl Prep", "Ardour's last preset: " .. plug:last_preset().label)
+  -- The values reach Ardour with the next processing cycle.
+  sleep(0.2)
+  local mW = control(insert, param_index(plug, "M-Width")):get_value()
+  local lW = control(insert, param_index(plug, "L-Width")):get_value()
+  local bassMono = control(insert, param_index(plug, "B-Mono")):get_value()
+  check(mW == 150, "after Vinyl Prep Ardour reads M-Width " .. mW .. " %")
+  check(lW == 50, "after Vinyl Prep Ardour reads L-Width " .. lW .. " %")
+  check(near(bassMono, 300, 1e-3), "after Vinyl Prep Ardour reads B-Mono " .. bassMono .. " Hz")
+end
+
 -- Ardour keeps a copy of every shown value beside the plug-in's state chunk. Change the copy of M-Width to
 -- 120 %: only the plug-in's own state can bring 150 % back.
 local function alter_host_copy()
@@ -199,6 +238,9 @@ for _, rate in ipairs({44100, 96000}) do
     check(latency == expected, "latency at " .. rate .. " Hz: " .. latency)
   end)
 end
+
+assert(create_session(work .. "/presets", "presets", 48000), "cannot create a session for the presets")
+in_session(factory_presets)
 
 assert(create_session(sessionDir, "quorvale", 48000), "cannot create a session")
 in_session(new_session)

@@ -29,10 +29,17 @@ mkdir "$work/vst3"
 ln -s "$bundle" "$work/vst3/Quorvale.vst3"
 export HOME=$work XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config VST3_PATH=$work/vst3
 
+# Ardour takes a cache entry only when it is newer than the module, to the second: a bundle built in the
+# second of the scan would be unknown to the session tool.
+newest=$(find -L "$bundle" -printf '%T@\n' | sort -n | tail -1)
+for _ in {1..20}; do
+  (($(date +%s) > ${newest%.*})) && break
+  sleep 0.1
+done
 if ! LD_LIBRARY_PATH=$(dirname "$scanner") timeout 60 "$scanner" -f "$work/vst3/Quorvale.vst3" >"$work/scan.log" 2>&1; then
   echo "scanner failed:"; cat "$work/scan.log"; exit 1
 fi
-# Long enough for the run (about 10 s); a host that hangs fails here instead of holding up the suite.
+# Long enough for the run (about 13 s); a host that hangs fails here instead of holding up the suite.
 status=0
 timeout 90 "$session_tool" "$here/ardour_session.lua" "$work" || status=$?
 if [[ $status -ne 0 ]]; then

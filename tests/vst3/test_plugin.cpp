@@ -164,10 +164,11 @@ TEST_F(Vst3Plugin, RootUnitAndFactoryPresetsProgramList)
   EXPECT_EQ(unit.programListId, 65537);
   EXPECT_EQ(ToUtf8(unit.name), "Root");
 
+  // The list the unit names is there under that ID: hosts find the program names through it.
   ASSERT_EQ(ui->getProgramListCount(), 1);
   ProgramListInfo list;
   ASSERT_EQ(ui->getProgramListInfo(0, list), kResultOk);
-  EXPECT_EQ(list.id, 0);
+  EXPECT_EQ(list.id, 65537);
   EXPECT_EQ(ToUtf8(list.name), "Factory Presets");
   ASSERT_EQ(list.programCount, 9);
   const char* names[9] = {"Default",    "Safe Track", "2-Band Safe", "3-Band Safe", "Vinyl Prep",
@@ -175,10 +176,12 @@ TEST_F(Vst3Plugin, RootUnitAndFactoryPresetsProgramList)
   for (int i = 0; i < 9; ++i)
   {
     String128 name;
-    ASSERT_EQ(ui->getProgramName(0, i, name), kResultOk);
+    ASSERT_EQ(ui->getProgramName(unit.programListId, i, name), kResultOk);
     EXPECT_EQ(ToUtf8(name), names[i]);
-    EXPECT_EQ(ui->hasProgramPitchNames(0, i), kResultFalse);
+    EXPECT_EQ(ui->hasProgramPitchNames(unit.programListId, i), kResultFalse);
   }
+  String128 name;
+  EXPECT_NE(ui->getProgramName(0, 0, name), kResultOk);
 }
 
 TEST_F(Vst3Plugin, SetupReportsLatencyThroughTheComponentHandler)
@@ -382,11 +385,6 @@ TEST_F(Vst3Plugin, ProgramChangeRecallsPresets)
   String128 text;
   ASSERT_EQ(ec->getParamStringByValue(16, ec->getParamNormalized(16), text), kResultOk);
   EXPECT_EQ(ToUtf8(text), "1.70");
-  bool restarted = false;
-  for (const auto& e : plug.handler.Take())
-    restarted |=
-        e.kind == ComponentHandler::Event::kRestart && (static_cast<int>(e.value) & kParamValuesChanged);
-  EXPECT_TRUE(restarted);
 
   // 0.5: preset 4 "Vinyl Prep".
   ASSERT_EQ(ec->setParamNormalized(kPresetId, 0.5), kResultOk);
@@ -412,6 +410,53 @@ TEST_F(Vst3Plugin, ProgramChangeRecallsPresets)
   EXPECT_EQ(ReadDouble(state, 16), 300.0);
   EXPECT_EQ(ReadDouble(state, 24), 3000.0);
   EXPECT_EQ(ec->getParamNormalized(kPresetId), 0.0);
+}
+
+TEST_F(Vst3Plugin, ProgramChangeCallsNoHostInterfaceAndTheNextBlockReportsTheValues)
+{
+  // Hosts set the program change holding a lock that their restart handler takes again (Ardour): the recall
+  // must not call the host back. The host learns the new values from the next block's output parameter
+  // changes, once.
+  ASSERT_EQ(plug.Setup(44100.0), kResultOk);
+  plug.handler.Take();
+  const auto in = Noise(256, 5);
+  std::vector<double> outL, outR;
+  for (int preset : {4, 8, 6, 1, 7, 0, 2, 3, 5})
+  {
+    SCOPED_TRACE(preset);
+    ASSERT_EQ(plug.controller->setParamNormalized(kPresetId, preset / 8.0), kResultOk);
+    EXPECT_TRUE(plug.handler.Take().empty());
+
+    ParameterChanges reported, after;
+    plug.Process(in, in, outL, outR, nullptr, &reported);
+    EXPECT_EQ(reported.getParameterCount(), kNumParams);
+    for (int i = 0; i < kNumParams; ++i)
+    {
+      double value = -1;
+      ASSERT_TRUE(reported.LastValue(static_cast<ParamID>(i), value)) << "parameter " << i;
+      EXPECT_EQ(value, plug.controller->getParamNormalized(static_cast<ParamID>(i))) << "parameter " << i;
+    }
+    plug.Process(in, in, outL, outR, nullptr, &after);
+    EXPECT_EQ(after.getParameterCount(), 0);
+    EXPECT_TRUE(plug.handler.Take().empty());
+  }
+  // "Vinyl Prep" as reported: L-Width 50 %, M-Width 150 %.
+  ASSERT_EQ(plug.controller->setParamNormalized(kPresetId, 0.5), kResultOk);
+  ParameterChanges reported;
+  plug.Process(in, in, outL, outR, nullptr, &reported);
+  double lWidth = -1, mWidth = -1;
+  ASSERT_TRUE(reported.LastValue(4, lWidth));
+  ASSERT_TRUE(reported.LastValue(5, mWidth));
+  EXPECT_EQ(lWidth, 0.25);
+  EXPECT_EQ(mWidth, 0.75);
+
+  // A block without output parameter changes keeps the report for the next block that has them.
+  ASSERT_EQ(plug.controller->setParamNormalized(kPresetId, 0.75), kResultOk);
+  plug.Process(in, in, outL, outR, nullptr, nullptr);
+  ParameterChanges later;
+  plug.Process(in, in, outL, outR, nullptr, &later);
+  ASSERT_TRUE(later.LastValue(5, mWidth));
+  EXPECT_EQ(mWidth, plug.controller->getParamNormalized(5));
 }
 
 namespace
