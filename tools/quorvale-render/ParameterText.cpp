@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "IPluginBase.h"
 #include "Parameters.h"
@@ -29,6 +30,27 @@ std::string Folded(const std::string& text)
     if (!std::isspace(static_cast<unsigned char>(c)))
       folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return folded;
+}
+
+// A whole number from 0 to count - 1, and nothing else.
+std::optional<int> IndexIn(const std::string& text, int count)
+{
+  int index = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+  if (error == std::errc() && end == text.data() + text.size() && index >= 0 && index < count) return index;
+  return std::nullopt;
+}
+
+// The first of count names that matches exactly or, failing that, ignoring case and spaces; -1 if none.
+template <typename NameOf> int FindByName(int count, NameOf nameOf, const std::string& wanted)
+{
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < count; ++i)
+    {
+      const std::string candidate = nameOf(i);
+      if (pass == 0 ? candidate == wanted : Folded(candidate) == Folded(wanted)) return i;
+    }
+  return -1;
 }
 
 std::string FormatNumber(double value)
@@ -62,12 +84,9 @@ std::string RangeText(const ParamDefinition& def)
 
 int FindParameter(const std::string& name)
 {
-  for (int pass = 0; pass < 2; ++pass)
-    for (int i = 0; i < kNumParams; ++i)
-    {
-      const std::string candidate = kParamDefinitions[static_cast<size_t>(i)].name;
-      if (pass == 0 ? candidate == name : Folded(candidate) == Folded(name)) return i;
-    }
+  const int idx = FindByName(
+      kNumParams, [](int i) { return kParamDefinitions[static_cast<size_t>(i)].name; }, name);
+  if (idx >= 0) return idx;
   std::string names;
   for (const auto& def : kParamDefinitions)
     names += (names.empty() ? "" : ", ") + std::string(def.name);
@@ -76,12 +95,10 @@ int FindParameter(const std::string& name)
 
 double ParseEnumerated(const ParamDefinition& def, const std::string& text)
 {
-  for (int i = 0; i < def.nItems; ++i)
-    if (Folded(def.items[static_cast<size_t>(i)]) == Folded(text)) return i;
-  int index = -1;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
-  if (error == std::errc() && end == text.data() + text.size() && index >= 0 && index < def.nItems)
-    return index;
+  const int item = FindByName(
+      def.nItems, [&](int i) { return def.items[static_cast<size_t>(i)]; }, text);
+  if (item >= 0) return item;
+  if (const auto index = IndexIn(text, def.nItems)) return *index;
   throw RenderError("\"" + text + "\" is not a setting of " + def.name + "; its settings are " +
                     ItemList(def) + " (or 0 to " + std::to_string(def.nItems - 1) + ")");
 }
@@ -112,18 +129,10 @@ ParameterSetting ParseSetting(const std::string& text)
 
 int FindPreset(const iplug::IPluginBase& plugin, const std::string& nameOrIndex)
 {
-  for (int pass = 0; pass < 2; ++pass)
-    for (int i = 0; i < plugin.NPresets(); ++i)
-    {
-      const std::string name = plugin.GetPresetName(i);
-      if (pass == 0 ? name == nameOrIndex : Folded(name) == Folded(nameOrIndex)) return i;
-    }
-  int index = -1;
-  const std::string trimmed = Trim(nameOrIndex);
-  const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), index);
-  if (error == std::errc() && end == trimmed.data() + trimmed.size() && index >= 0 &&
-      index < plugin.NPresets())
-    return index;
+  const int idx = FindByName(
+      plugin.NPresets(), [&](int i) { return plugin.GetPresetName(i); }, nameOrIndex);
+  if (idx >= 0) return idx;
+  if (const auto index = IndexIn(Trim(nameOrIndex), plugin.NPresets())) return *index;
   std::string names;
   for (int i = 0; i < plugin.NPresets(); ++i)
     names += (i ? ", " : "") + std::to_string(i) + " \"" + plugin.GetPresetName(i) + "\"";
