@@ -21,9 +21,9 @@ constexpr double kOptionsBottom = 353.0;
 constexpr double kBassMonoBottom = 363.0; // the bass-mono column reaches below the options row
 constexpr double kFooterBottom = 436.0;
 
-const TextStyle kTitleStyle{8.5, 2.2, EAlign::kCentre};
-const TextStyle kColumnStyle{7.0, 1.2, EAlign::kCentre};
-const TextStyle kLabelStyle{7.5, 1.3, EAlign::kCentre};
+const TextStyle kTitleStyle{9.0, 1.8, EAlign::kCentre};
+const TextStyle kColumnStyle{7.5, 1.2, EAlign::kCentre};
+const TextStyle kLabelStyle{8.0, 1.2, EAlign::kCentre};
 
 void Title(cairo_t* cr, const Font& font, const char* text, double cx, double baseline)
 {
