@@ -60,6 +60,26 @@ std::set<std::string> ExportedNames(HMODULE module)
   return names;
 }
 
+/** The DLLs the module imports, in lower case. */
+std::set<std::string> ImportedDLLs(HMODULE module)
+{
+  std::set<std::string> names;
+  const auto* base = reinterpret_cast<const unsigned char*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (dir.VirtualAddress == 0) return names;
+  for (const auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+       entry->Name != 0; ++entry)
+  {
+    std::string name = reinterpret_cast<const char*>(base + entry->Name);
+    for (char& c : name)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    names.insert(name);
+  }
+  return names;
+}
+
 using StartupFn = AAX_Result (*)(AAX_IACFHostServices*);
 using RegisterPluginFn = AAX_Result (*)(AAX_IACFCollection*, void**);
 using SDKVersionFn = AAX_Result (*)(uint64_t*);
@@ -312,6 +332,9 @@ int main(int argc, char** argv)
                                                        "ACFRegisterComponent", "ACFGetClassFactory",
                                                        "ACFGetSDKVersion", "ACFCanUnloadNow"},
         "exactly the seven ACF entry points are exported");
+  // The C and C++ run-time libraries are linked in: the module needs only Windows' own DLLs.
+  for (const std::string& name : ImportedDLLs(module))
+    Check(name == "kernel32.dll" || name == "msvcrt.dll", "imports only Windows' own DLLs, not " + name);
   Entry entry;
   entry.startup = Lookup<StartupFn>(module, "ACFStartup");
   entry.shutdown = Lookup<StartupFn>(module, "ACFShutdown");
