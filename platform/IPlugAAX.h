@@ -56,8 +56,8 @@ private:
   void ReportPendingLatency();
   static std::string HostParameterID(int paramIdx);
 
-  HostParameter* mMasterBypass = nullptr;     // set by EffectInit
-  std::vector<HostParameter*> mParamsByIndex; // plug-in parameter index to host parameter
+  std::atomic<HostParameter*> mMasterBypass{nullptr}; // set once by EffectInit, read by the render call
+  std::vector<HostParameter*> mParamsByIndex;         // plug-in parameter index to host parameter
   std::atomic<bool> mLatencyReportPending{false};
   std::vector<double> mConvertIn[2], mConvertOut[2]; // sized at construction, audio thread only
 };

@@ -106,6 +106,14 @@ TEST(AAXWrapper, HostSeesMasterBypassThenEveryParameter)
   EXPECT_EQ(instance.effect->SetParameterNormalizedValue("38", 0.5), AAX_ERROR_INVALID_PARAMETER_ID);
   EXPECT_EQ(instance.effect->SetParameterNormalizedValue("1", std::nan("")), AAX_ERROR_INVALID_PARAMETER_ID);
   EXPECT_EQ(instance.plug->GetHost(), iplug::kHostProTools);
+
+  // Initialised again at another rate: the same parameters, the new rate.
+  RecordingController faster(96000.f);
+  ASSERT_EQ(instance.effect->Uninitialize(), AAX_SUCCESS);
+  ASSERT_EQ(instance.effect->Initialize(&faster), AAX_SUCCESS);
+  ASSERT_EQ(instance.effect->GetNumberOfParameters(&count), AAX_SUCCESS);
+  EXPECT_EQ(count, 1 + kNumParams);
+  EXPECT_EQ(faster.latencies, std::vector<int32_t>{1000});
 }
 
 TEST(AAXWrapper, InitialisationTakesTheRateResetsAndReportsTheLatency)
