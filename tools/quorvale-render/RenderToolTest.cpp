@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -71,12 +72,13 @@ protected:
   fs::path Out() const { return mDir / "out.wav"; }
   fs::path At(const char* name) const { return mDir / name; }
 
-  /** Runs the tool with the arguments; returns the exit status and keeps what it wrote to stderr. */
-  int Run(const std::string& args)
+  /** Runs the tool with the arguments in the test's folder, after the shell commands in prelude; returns the
+   * exit status (-1 when a signal ended it) and keeps what it wrote to stderr. */
+  int Run(const std::string& args, const std::string& prelude = "")
   {
     const fs::path errors = mDir / "stderr.txt";
-    const std::string command =
-        std::string(QUORVALE_RENDER) + " " + args + " 2>" + errors.string() + " >/dev/null";
+    const std::string command = "cd " + Quoted(mDir) + " && " + prelude + " " + std::string(QUORVALE_RENDER) +
+                                " " + args + " 2>" + errors.string() + " >/dev/null";
     const int status = std::system(command.c_str());
     std::ifstream stream(errors);
     std::stringstream text;
@@ -86,6 +88,24 @@ protected:
   }
 
   std::string Quoted(const fs::path& path) const { return "'" + path.string() + "'"; }
+
+  std::string Bytes(const fs::path& path) const
+  {
+    std::ifstream stream(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << stream.rdbuf();
+    return bytes.str();
+  }
+
+  /** The names in the test's folder, its stderr capture aside. */
+  std::vector<std::string> Files() const
+  {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(mDir))
+      if (entry.path().filename() != "stderr.txt") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   fs::path mDir;
   std::string mErrors;
@@ -173,9 +193,55 @@ TEST_F(RenderTool, RefusalsLeaveNoOutput)
     EXPECT_EQ(Run(args + " " + Quoted(Out())), 1) << c.args;
     EXPECT_NE(mErrors.find(c.said), std::string::npos) << c.args << ": " << mErrors;
     EXPECT_FALSE(fs::exists(Out())) << c.args;
-    EXPECT_FALSE(fs::exists(Out().string() + ".partial")) << c.args;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.wav", "sc44.wav", "text.wav", "three.wav"})) << c.args;
   }
   EXPECT_EQ(Run(Quoted(In())), 2); // no OUTPUT: usage
+}
+
+TEST_F(RenderTool, OutputThatIsASourceFileIsRefused)
+{
+  fs::create_directory(At("sub"));
+  fs::create_hard_link(In(), At("hard.wav"));
+  fs::create_symlink(In(), At("sub/link.wav"));
+  WriteAudio(At("sc.wav"), 48000, 2, 6000);
+  const std::string original = Bytes(In()), originalSC = Bytes(At("sc.wav"));
+  struct Case
+  {
+    std::string args;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"in.wav in.wav", "is the input file"},
+      {Quoted(In()) + " ./sub/../in.wav", "is the input file"},
+      {"in.wav hard.wav", "is the input file"},
+      {"sub/link.wav in.wav", "is the input file"},
+      {"in.wav sub/link.wav", "is the input file"},
+      {"--sidechain sc.wav in.wav ./sc.wav", "is the side-chain file"},
+  };
+  for (const Case& c : cases)
+  {
+    EXPECT_EQ(Run(c.args), 1) << c.args;
+    EXPECT_NE(mErrors.find(c.said), std::string::npos) << c.args << ": " << mErrors;
+    EXPECT_TRUE(Bytes(In()) == original) << c.args;
+    EXPECT_TRUE(Bytes(At("sc.wav")) == originalSC) << c.args;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"hard.wav", "in.wav", "sc.wav", "sub"})) << c.args;
+  }
+}
+
+TEST_F(RenderTool, FailedOrInterruptedRenderKeepsTheExistingOutput)
+{
+  // A file-size limit far below the output's size: with the signal it raises the render is killed, with the
+  // signal ignored the write fails. Either way the earlier output stays as it was and nothing is left over.
+  WriteAudio(Out(), 44100, 1, 100);
+  const std::string original = Bytes(Out());
+  for (const std::string prelude : {"ulimit -f 16;", "ulimit -f 16; trap '' XFSZ;"})
+  {
+    EXPECT_NE(Run("in.wav out.wav", prelude), 0) << prelude;
+    EXPECT_TRUE(Bytes(Out()) == original) << prelude;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.wav", "out.wav"})) << prelude << ": " << mErrors;
+  }
+  ASSERT_EQ(Run("in.wav out.wav"), 0) << mErrors;
+  EXPECT_EQ(ReadAudio(Out()).Frames(), 6000u);
 }
 
 } // namespace
