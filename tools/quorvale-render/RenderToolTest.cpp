@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,13 +78,14 @@ protected:
   int Run(const std::string& args, const std::string& prelude = "")
   {
     const fs::path errors = mDir / "stderr.txt";
+    const fs::path output = mDir / "stdout.txt";
     const std::string command = "cd " + Quoted(mDir) + " && " + prelude + " " + std::string(QUORVALE_RENDER) +
-                                " " + args + " 2>" + errors.string() + " >/dev/null";
+                                " " + args + " 2>" + errors.string() + " >" + output.string();
     const int status = std::system(command.c_str());
-    std::ifstream stream(errors);
-    std::stringstream text;
-    text << stream.rdbuf();
-    mErrors = text.str();
+    mErrors = Bytes(errors);
+    mOutput = Bytes(output);
+    fs::remove(errors);
+    fs::remove(output);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -97,18 +99,19 @@ protected:
     return bytes.str();
   }
 
-  /** The names in the test's folder, its stderr capture aside. */
+  /** The names in the test's folder. */
   std::vector<std::string> Files() const
   {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(mDir))
-      if (entry.path().filename() != "stderr.txt") names.push_back(entry.path().filename().string());
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
 
   fs::path mDir;
   std::string mErrors;
+  std::string mOutput;
 };
 
 // Limiters and bass mono out: the plug-in passes the signal, delayed by its 500-sample latency at 48 kHz.
@@ -242,6 +245,45 @@ TEST_F(RenderTool, FailedOrInterruptedRenderKeepsTheExistingOutput)
   }
   ASSERT_EQ(Run("in.wav out.wav"), 0) << mErrors;
   EXPECT_EQ(ReadAudio(Out()).Frames(), 6000u);
+}
+
+TEST_F(RenderTool, HostileSamplesGiveFiniteOutputAndMeters)
+{
+  // A float file may hold anything: NaN, infinities, 1e30, subnormals; so may the side chain.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const char* name : {"hostile.wav", "hostile-sc.wav"})
+  {
+    SF_INFO info{};
+    info.samplerate = 96000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(At(name).c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<float> samples(2 * 12000);
+    for (size_t i = 0; i < samples.size(); ++i)
+      samples[i] = 0.3f * std::sin(0.01f * static_cast<float>(i));
+    const size_t offset = name[7] == '-' ? 900 : 0; // the side chain's stretches come at other times
+    for (size_t i = 2000 + offset; i < 2010 + offset; ++i)
+      samples[i] = i % 2 ? nan : -inf;
+    for (size_t i = 4000 + offset; i < 4200 + offset; ++i)
+      samples[i] = i % 4 < 2 ? 1e30f : -1e30f;
+    for (size_t i = 6000 + offset; i < 9000 + offset; ++i)
+      samples[i] = 1e-40f;
+    sf_writef_float(file, samples.data(), 12000);
+    sf_close(file);
+  }
+  ASSERT_EQ(
+      Run("--set 'ExtSC=External SC' --set '#Bands=2-Bands' --sidechain hostile-sc.wav hostile.wav out.wav"),
+      0)
+      << mErrors;
+  const Audio out = ReadAudio(Out());
+  ASSERT_EQ(out.Frames(), 12000u);
+  for (size_t i = 0; i < out.samples.size(); ++i)
+    ASSERT_TRUE(std::isfinite(out.samples[i])) << i;
+  EXPECT_NE(mOutput.find("correlation"), std::string::npos) << mOutput;
+  EXPECT_EQ(mOutput.find("nan"), std::string::npos) << mOutput;
+  EXPECT_EQ(mOutput.find("inf"), std::string::npos) << mOutput;
 }
 
 } // namespace
