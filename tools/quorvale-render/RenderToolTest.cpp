@@ -245,6 +245,14 @@ TEST_F(RenderTool, FailedOrInterruptedRenderKeepsTheExistingOutput)
   }
   ASSERT_EQ(Run("in.wav out.wav"), 0) << mErrors;
   EXPECT_EQ(ReadAudio(Out()).Frames(), 6000u);
+
+  // An output that is a link is written through, as any program writing to it would: the link stays.
+  fs::create_symlink("out.wav", At("link.wav"));
+  ASSERT_NE(ReadAudio(Out()).samples[2], 0.f);
+  ASSERT_EQ(Run("--raw in.wav link.wav"), 0) << mErrors;
+  EXPECT_TRUE(fs::is_symlink(At("link.wav")));
+  EXPECT_EQ(ReadAudio(Out()).samples[2], 0.f); // the raw render starts with the latency's silence
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in.wav", "link.wav", "out.wav"}));
 }
 
 TEST_F(RenderTool, HostileSamplesGiveFiniteOutputAndMeters)
