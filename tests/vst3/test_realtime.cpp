@@ -6,11 +6,13 @@
 
 #include <x86intrin.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -141,7 +143,7 @@ struct Findings
   long systemCalls = 0;
   long lastSystemCall = -1;
   bool systemCallsForbidden = false;
-  uint64_t longestTicks = 0;
+  std::vector<uint64_t> ticks = std::vector<uint64_t>(kBlocks); // of every call
   bool outputFinite = true;
 };
 
@@ -175,6 +177,8 @@ template <typename Sample> Findings RunUnderLoad(int32 sampleSize, bool sideChai
   realtime_probe::ResetCounts();
   std::atomic<bool> done{false};
   Findings findings;
+  // Hosts make the controller-side calls one at a time (on their message thread): so do these two threads.
+  std::mutex controllerSide;
 
   std::thread audio(
       [&]
@@ -191,8 +195,7 @@ template <typename Sample> Findings RunUnderLoad(int32 sampleSize, bool sideChai
             const realtime_probe::WatchedScope watched;
             plug.processor->process(data);
           }
-          const uint64_t ticks = __rdtsc() - start;
-          if (ticks > findings.longestTicks) findings.longestTicks = ticks;
+          findings.ticks[static_cast<size_t>(block)] = __rdtsc() - start;
           for (int c = 0; c < 2; ++c)
             for (int32 s = 0; s < kBlock; ++s)
               findings.outputFinite = findings.outputFinite && std::isfinite(buffers.out[c][s]);
@@ -210,9 +213,12 @@ template <typename Sample> Findings RunUnderLoad(int32 sampleSize, bool sideChai
           // A move through the controller, which the host then automates into the next blocks.
           const size_t q = static_cast<size_t>(i) % 7;
           const double value = unit(rng);
-          plug.controller->setParamNormalized(automation.queues[q].id, value);
+          {
+            const std::lock_guard lock(controllerSide);
+            plug.controller->setParamNormalized(automation.queues[q].id, value);
+            plug.controller->getParamNormalized(automation.queues[q].id);
+          }
           automation.queues[q].value.store(value, std::memory_order_relaxed);
-          plug.controller->getParamNormalized(automation.queues[q].id);
           std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
       });
@@ -222,9 +228,15 @@ template <typename Sample> Findings RunUnderLoad(int32 sampleSize, bool sideChai
       {
         for (int i = 0; !done.load(std::memory_order_acquire); ++i)
         {
-          auto state = plug.GetState();
-          plug.SetState(state);
-          plug.controller->setParamNormalized(kPresetId, static_cast<double>(i % 9) / 8.0);
+          {
+            const std::lock_guard lock(controllerSide);
+            auto state = plug.GetState();
+            plug.SetState(state);
+          }
+          {
+            const std::lock_guard lock(controllerSide);
+            plug.controller->setParamNormalized(kPresetId, static_cast<double>(i % 9) / 8.0);
+          }
           std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
       });
@@ -241,12 +253,18 @@ template <typename Sample> Findings RunUnderLoad(int32 sampleSize, bool sideChai
   findings.locks = realtime_probe::LocksTaken();
   findings.systemCalls = realtime_probe::SystemCalls();
   findings.lastSystemCall = realtime_probe::LastSystemCall();
-  const double nsPerTick =
-      std::chrono::duration<double, std::nano>(wall).count() / static_cast<double>(tscEnd - tscStart);
-  std::printf("process, %d bit, side chain %s: longest call %.1f us for %d samples (real time: %.1f us)\n",
-              sampleSize == kSample64 ? 64 : 32, sideChain ? "on" : "off",
-              static_cast<double>(findings.longestTicks) * nsPerTick / 1000.0, kBlock,
-              1e6 * kBlock / 44100.0);
+  // Wall time: a call that the system's scheduler interrupted counts with the interruption.
+  const double usPerTick =
+      std::chrono::duration<double, std::micro>(wall).count() / static_cast<double>(tscEnd - tscStart);
+  std::vector<uint64_t> sorted = findings.ticks;
+  std::sort(sorted.begin(), sorted.end());
+  std::printf(
+      "process, %d bit, side chain %s, %d samples (%.0f us of audio): median %.1f us, 99.9 %% %.1f us, "
+      "longest %.1f us\n",
+      sampleSize == kSample64 ? 64 : 32, sideChain ? "on" : "off", kBlock, 1e6 * kBlock / 44100.0,
+      static_cast<double>(sorted[sorted.size() / 2]) * usPerTick,
+      static_cast<double>(sorted[sorted.size() * 999 / 1000]) * usPerTick,
+      static_cast<double>(sorted.back()) * usPerTick);
   return findings;
 }
 } // namespace
