@@ -1,0 +1,24 @@
+#pragma once
+
+#include "IBitmapControls.h"
+
+/** A bitmap slider (handle on a track) that writes its parameter's value and unit under the track. A press
+ * jumps the handle's centre to the mouse, Alt-click resets to the default, a double-click opens typed value
+ * entry, and the release sends the final value once more. */
+class ISliderControl : public iplug::igraphics::IBSliderControl
+{
+public:
+  ISliderControl(float x, float y, float trackLength, const iplug::igraphics::IBitmap& handleBitmap,
+                 const iplug::igraphics::IBitmap& trackBitmap, int paramIdx,
+                 iplug::igraphics::EDirection direction, double gearing, const iplug::igraphics::IText& text);
+
+  void OnMouseDown(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
+  void OnMouseUp(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
+  void OnMouseDblClick(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
+  void Draw(iplug::igraphics::IGraphics& g) override;
+
+  const iplug::igraphics::IRECT& GetValueBounds() const { return mValueBounds; }
+
+private:
+  iplug::igraphics::IRECT mValueBounds;
+};
