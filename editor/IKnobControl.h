@@ -14,11 +14,18 @@ public:
   void OnMouseUp(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
   void OnMouseDblClick(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
   void Draw(iplug::igraphics::IGraphics& g) override;
+  /** The value text reaches below and beside the bitmap; it is drawn whole. */
+  iplug::igraphics::IRECT GetDrawRECT() const override
+  {
+    return mRECT.Union(
+        {mValueBounds.L - kTextOverhang, mValueBounds.T, mValueBounds.R + kTextOverhang, mValueBounds.B});
+  }
 
   const iplug::igraphics::IRECT& GetValueBounds() const { return mValueBounds; }
   const iplug::igraphics::IRECT& GetKnobBounds() const { return mKnobBounds; }
 
 private:
+  static constexpr float kTextOverhang = 16.f; // "3000 Hz" is wider than a knob
   iplug::igraphics::IRECT mValueBounds;
   iplug::igraphics::IRECT mKnobBounds;
 };

@@ -289,7 +289,7 @@ bool IGraphics::IsDirty(IRECT& area) const
   ForAllControls(
       [&dirty](IControl& c)
       {
-        if (c.IsDirty()) dirty = dirty.Union(c.GetRECT());
+        if (c.IsDirty()) dirty = dirty.Union(c.GetDrawRECT());
       });
   if (mTextEntry.IsActive() || !(mLastDrawn == IRECT{})) dirty = dirty.Union(mLastDrawn);
   area = dirty;
@@ -306,7 +306,7 @@ void IGraphics::Draw()
 
 void IGraphics::DrawControl(IControl& control)
 {
-  mBackend->PushClip(control.GetRECT());
+  mBackend->PushClip(control.GetDrawRECT());
   control.Draw(*this);
   mBackend->PopClip();
   control.SetClean();

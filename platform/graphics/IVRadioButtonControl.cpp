@@ -10,7 +10,7 @@ namespace iplug::igraphics
 
 namespace
 {
-constexpr float kTextGap = 5.f;
+constexpr float kTextGap = 3.f;
 }
 
 IVRadioButtonControl::IVRadioButtonControl(const IRECT& bounds, int paramIdx,
