@@ -15,7 +15,7 @@ namespace
 using namespace iplug::igraphics;
 
 constexpr int kChannelTolerance = 40;
-constexpr double kDifferentPixelShare = 0.0002; // about 90 pixels
+constexpr double kDifferentPixelShare = 0.00005; // about 22 pixels: one switch in the wrong frame is 86
 
 TEST(EditorPicture, DefaultEditorMatchesTheCommittedPicture)
 {
