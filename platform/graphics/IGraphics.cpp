@@ -70,7 +70,7 @@ void IGraphics::SetScaleConstraints(float lo, float hi)
 
 void IGraphics::Resize(int width, int height, float scale)
 {
-  if (!(scale == scale)) scale = mDrawScale;
+  if (std::isnan(scale)) scale = mDrawScale;
   scale = std::clamp(scale, mMinScale, mMaxScale);
   const bool rescaled = scale != mDrawScale;
   mWidth = width;
@@ -167,7 +167,7 @@ void IGraphics::DisableControl(int paramIdx, bool disable)
 void IGraphics::SetControlValuesFromDelegate(int paramIdx, double normalizedValue)
 {
   for (const auto& c : mControls)
-    if (c->GetParamIdx() == paramIdx && c.get() != mMouseCapture) c->SetValueFromDelegate(normalizedValue);
+    if (c->GetParamIdx() == paramIdx) c->SetValueFromDelegate(normalizedValue);
 }
 
 void IGraphics::UpdatePeerControls(const IControl& source, int paramIdx)
@@ -278,7 +278,7 @@ void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IREC
 void IGraphics::CreatePopupMenu(IControl& control, std::vector<std::string> items, int chosen,
                                 const IRECT& bounds, int valIdx)
 {
-  mTextEntry.BeginMenu(control, valIdx, bounds, std::move(items), chosen);
+  mTextEntry.BeginMenu(control, valIdx, bounds, std::move(items), chosen, static_cast<float>(mHeight));
 }
 
 // --- Frames ---

@@ -35,8 +35,9 @@ public:
   bool IsMenu() const { return mIsMenu; }
 
   void BeginText(IControl& control, int valIdx, const IRECT& rect, const IText& style, std::string text);
-  void BeginMenu(IControl& control, int valIdx, const IRECT& rect, std::vector<std::string> items,
-                 int chosen);
+  /** The menu opens under rect, or above it when it would reach below maxBottom. */
+  void BeginMenu(IControl& control, int valIdx, const IRECT& rect, std::vector<std::string> items, int chosen,
+                 float maxBottom);
 
   /** Typed UTF-8 text at the caret (text field only). */
   void OnText(const char* utf8);
@@ -72,6 +73,7 @@ private:
   size_t mCaret = 0;
   std::vector<std::string> mItems;
   int mHighlighted = -1;
+  bool mMenuAbove = false;
 };
 
 } // namespace iplug::igraphics
