@@ -100,6 +100,27 @@ TEST(KnobAndSlider, AltClickResetsButOnlyTheSliderDragsOnFromTheDefault)
   ui.OnMouseUp(694.f, 255.f, {});
 }
 
+TEST(KnobAndSlider, ShiftOrControlDragsTenTimesFinerAndTheWheelSteps)
+{
+  Editor editor;
+  IGraphics& ui = editor.Open();
+  for (const IMouseMod fine :
+       {IMouseMod{true, false, true, false, false}, IMouseMod{true, false, false, true, false}})
+  {
+    editor.plug->SetParameterFromHost(kLRelease, 0.5);
+    ui.OnMouseDown(694.f, 279.f, fine);
+    ui.OnMouseDrag(694.f, 255.f, 0.f, -24.f, fine);
+    ui.OnMouseUp(694.f, 255.f, fine);
+    EXPECT_NEAR(editor.plug->GetParam(kLRelease)->Value(), 0.51, 1e-9);
+  }
+  // A wheel step is a hundredth, a fine one a thousandth, rounded to the parameter's step.
+  editor.plug->SetParameterFromHost(kLWidth, 0.5);
+  ui.OnMouseWheel(450.f, kLWidthY + 5.f, {}, 1.f);
+  EXPECT_NEAR(editor.plug->GetParam(kLWidth)->GetNormalized(), 0.51, 1e-9);
+  ui.OnMouseWheel(450.f, kLWidthY + 5.f, {true, false, true, false, false}, -1.f);
+  EXPECT_NEAR(editor.plug->GetParam(kLWidth)->GetNormalized(), 0.509, 1e-9);
+}
+
 TEST(SliderControl, ClickPutsTheHandleCentreUnderTheMouse)
 {
   const float left = kTrackL + 0.5f * kHandle, span = (kTrackR - 0.5f * kHandle) - left;
