@@ -94,9 +94,12 @@ IBitmap IGraphics::LoadBitmap(const char* name, int nStates, bool framesAreHoriz
   if (auto found = mBitmapCache.find(key); found != mBitmapCache.end()) return found->second;
 
   if (targetScale <= 0) targetScale = std::max(1, static_cast<int>(std::ceil(mScreenScale)));
-  std::vector<int> scales{targetScale};
-  for (int s = 4; s >= 1; --s)
-    if (s != targetScale) scales.push_back(s);
+  // The target first, then sharper files, then coarser ones.
+  std::vector<int> scales;
+  for (int s = targetScale; s <= 4; ++s)
+    scales.push_back(s);
+  for (int s = targetScale - 1; s >= 1; --s)
+    scales.push_back(s);
 
   for (int scale : scales)
   {
@@ -291,7 +294,9 @@ bool IGraphics::IsDirty(IRECT& area) const
       {
         if (c.IsDirty()) dirty = dirty.Union(c.GetDrawRECT());
       });
-  if (mTextEntry.IsActive() || !(mLastDrawn == IRECT{})) dirty = dirty.Union(mLastDrawn);
+  // An open entry redraws every frame (its caret); a closed one once more, to clear its place.
+  if (mTextEntry.IsActive()) dirty = dirty.Union(mTextEntry.GetDrawRECT());
+  dirty = dirty.Union(mLastDrawn);
   area = dirty;
   return !dirty.Empty();
 }

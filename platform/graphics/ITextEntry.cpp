@@ -165,6 +165,16 @@ IRECT ITextEntry::GetMenuItemRECT(int itemIdx) const
   return {mRECT.L, top, mRECT.L + w, top + kMenuItemHeight};
 }
 
+IRECT ITextEntry::GetDrawRECT() const
+{
+  if (!IsActive()) return {};
+  if (!mIsMenu) return mRECT;
+  IRECT all;
+  for (int i = 0; i < static_cast<int>(mItems.size()); ++i)
+    all = all.Union(GetMenuItemRECT(i));
+  return all;
+}
+
 int ITextEntry::MenuItemAt(float x, float y) const
 {
   for (int i = 0; i < static_cast<int>(mItems.size()); ++i)

@@ -58,6 +58,8 @@ public:
   int GetHighlighted() const { return mHighlighted; }
   /** The rectangle of a menu item, under the control it belongs to. */
   IRECT GetMenuItemRECT(int itemIdx) const;
+  /** Everything the entry covers when drawn: the field, or all menu items. */
+  IRECT GetDrawRECT() const;
   /** The menu item at a point, or -1. */
   int MenuItemAt(float x, float y) const;
 

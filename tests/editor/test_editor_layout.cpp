@@ -139,6 +139,33 @@ TEST(EditorLayout, FreshEditorShowsValuesOverlaysAndDisabledBands)
   EXPECT_TRUE(editor.Control(kBassMonoFreq).IsDisabled());
 }
 
+TEST(EditorFrames, OnlyWhatChangedIsDirty)
+{
+  Editor editor;
+  IGraphics& ui = editor.Open();
+  IRECT area;
+  EXPECT_TRUE(ui.IsDirty(area)); // a new editor draws everything
+  EXPECT_EQ(area, (IRECT{0.f, 0.f, 1010.f, 440.f}));
+  ui.Draw();
+  EXPECT_FALSE(ui.IsDirty(area));
+
+  editor.plug->SetParameterFromHost(kLRelease, 0.9);
+  ASSERT_TRUE(ui.IsDirty(area));
+  EXPECT_EQ(area, editor.Control(kLRelease).GetDrawRECT());
+  ui.Draw();
+  editor.plug->SetParameterFromHost(kLRelease, 0.9); // the same value: nothing to draw
+  EXPECT_FALSE(ui.IsDirty(area));
+
+  ui.OnMouseDblClick(694.f, 279.f, {});
+  ui.Draw();
+  ASSERT_TRUE(ui.IsDirty(area)); // the open field keeps its caret drawn
+  EXPECT_EQ(area, (IRECT{674.f, 271.f, 714.f, 287.f}));
+  ui.GetTextEntry().OnKey(EKey::Escape);
+  EXPECT_TRUE(ui.IsDirty(area)); // once more, to clear its place
+  ui.Draw();
+  EXPECT_FALSE(ui.IsDirty(area));
+}
+
 TEST(EditorLayout, BandLinkingFollowsTheParameterOnlyOnceLaidOut)
 {
   Editor editor;
