@@ -3,7 +3,8 @@
 #include "IBitmapControls.h"
 
 /** A bitmap knob that writes its parameter's value and unit under the knob. Alt-click resets to the
- * default, a double-click opens typed value entry, and the release sends the final value once more. */
+ * default, a double-click opens typed value entry, and the release sends the final value once more.
+ * Thread: user interface; its value is also set by pushes that the editor delegate brings to that thread. */
 class IKnobControl : public iplug::igraphics::IBKnobControl
 {
 public:

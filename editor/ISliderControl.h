@@ -4,7 +4,8 @@
 
 /** A bitmap slider (handle on a track) that writes its parameter's value and unit under the track. A press
  * jumps the handle's centre to the mouse, Alt-click resets to the default, a double-click opens typed value
- * entry, and the release sends the final value once more. */
+ * entry, and the release sends the final value once more.
+ * Thread: user interface; its value is also set by pushes that the editor delegate brings to that thread. */
 class ISliderControl : public iplug::igraphics::IBSliderControl
 {
 public:
