@@ -41,6 +41,7 @@ struct Config
   int plugMaxHeight = 0;
   bool plugHostResize = false;
   const char* bundleID = "";
+  const char* sharedResourcesSubPath = ""; // the editor's resources under the user's Music folder
 };
 
 /** What a wrapper knows about the instance it creates; the desktop wrappers carry nothing. */

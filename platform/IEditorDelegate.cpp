@@ -30,13 +30,4 @@ void IEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double, bool)
   OnParamChangeUI(paramIdx, kDelegate);
 }
 
-namespace igraphics
-{
-void IGEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized)
-{
-  // Bound controls are set here once an editor exists.
-  IEditorDelegate::SendParameterValueFromDelegate(paramIdx, value, normalized);
-}
-} // namespace igraphics
-
 } // namespace iplug

@@ -37,24 +37,14 @@ public:
   /** A value for the editor: updates its controls where an editor exists and runs OnParamChangeUI. */
   virtual void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized);
 
+  /** A change made in the editor: the platform stores it, tells the host and runs the reactions. */
+  virtual void SendParameterValueFromUI(int /*paramIdx*/, double /*normalizedValue*/) {}
+  /** Brackets an editor gesture (press to release) on a parameter. */
+  virtual void BeginInformHostOfParamChangeFromUI(int /*paramIdx*/) {}
+  virtual void EndInformHostOfParamChangeFromUI(int /*paramIdx*/) {}
+
 private:
   std::vector<std::unique_ptr<IParam>> mParams;
 };
-
-namespace igraphics
-{
-/** The editor delegate of a plug-in that draws its own editor. The graphics context arrives with the editor.
- */
-class IGEditorDelegate : public IEditorDelegate
-{
-public:
-  using IEditorDelegate::IEditorDelegate;
-
-  /** True while an editor graphics context exists. */
-  bool HasGraphics() const { return false; }
-
-  void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) override;
-};
-} // namespace igraphics
 
 } // namespace iplug

@@ -101,4 +101,11 @@ void IPlugAPIBase::SendParameterValueFromUI(int paramIdx, double normalizedValue
   OnParamChangeUI(paramIdx, kUI);
 }
 
+void IPlugAPIBase::OnTimer()
+{
+  OnWrapperIdle();
+  ApplyPendingEditorUpdates();
+  OnIdle();
+}
+
 } // namespace iplug

@@ -65,16 +65,22 @@ public:
 
   /** A change made as if by the user: SetParameterValue, store again, then OnParamChangeUI with source kUI.
    * When the reaction itself sent this parameter a different value, that nested value stands. */
-  virtual void SendParameterValueFromUI(int paramIdx, double normalizedValue);
+  void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
 
   /** Editor gestures around a series of sends. */
-  virtual void BeginInformHostOfParamChangeFromUI(int paramIdx) { BeginInformHostOfParamChange(paramIdx); }
-  virtual void EndInformHostOfParamChangeFromUI(int paramIdx) { EndInformHostOfParamChange(paramIdx); }
+  void BeginInformHostOfParamChangeFromUI(int paramIdx) override { BeginInformHostOfParamChange(paramIdx); }
+  void EndInformHostOfParamChangeFromUI(int paramIdx) override { EndInformHostOfParamChange(paramIdx); }
 
-  /** Idle timer on the user-interface thread. */
+  /** The platform's idle timer, every 20 ms on the user-interface thread: the wrapper's own housekeeping,
+   * then the editor updates handed over from other threads, then OnIdle. */
+  void OnTimer();
+  /** The plug-in's idle work. Thread: user interface, from OnTimer. */
   virtual void OnIdle() {}
 
 protected:
+  /** The wrapper's share of the idle timer. Thread: user interface. */
+  virtual void OnWrapperIdle() {}
+
   // Host notifications; each wrapper tells its host in its own way.
   virtual void InformHostOfParamChange(int paramIdx, double normalizedValue) = 0;
   virtual void BeginInformHostOfParamChange(int /*paramIdx*/) {}

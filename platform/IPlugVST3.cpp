@@ -276,7 +276,7 @@ void IPlugVST3::SendParameterValueFromUI(int paramIdx, double normalizedValue)
   if (ownEdit) endEdit(static_cast<ParamID>(paramIdx));
 }
 
-void IPlugVST3::OnIdle()
+void IPlugVST3::OnWrapperIdle()
 {
   FlushControllerSide();
 }

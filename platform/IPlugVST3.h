@@ -73,7 +73,7 @@ public:
   /** Controller side: applies what the audio thread handed over and reports a latency change that could not
    * be reported when it happened. Called by the controller-side entries that may call the host (not by
    * setParamNormalized/getParamNormalized) and by the editor's idle timer. */
-  void OnIdle() override;
+  void OnWrapperIdle() override;
 
 protected:
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;

@@ -5,8 +5,8 @@
 
 #include "Config.h"
 #include "IByteChunk.h"
-#include "IEditorDelegate.h"
 #include "ParamGate.h"
+#include "graphics/IGEditorDelegate.h"
 
 namespace iplug
 {
@@ -24,6 +24,7 @@ public:
   int GetUniqueID() const { return mConfig.uniqueID; }
   int GetMfrID() const { return mConfig.mfrID; }
   const char* GetBundleID() const { return mConfig.bundleID; }
+  const char* GetSharedResourcesSubPath() const override { return mConfig.sharedResourcesSubPath; }
 
   // Presets. Made during construction; read-only afterwards.
   int NPresets() const { return static_cast<int>(mPresets.size()); }

@@ -73,13 +73,6 @@ Targets TargetsOf(int mode, int band, int numBands)
 }
 } // namespace
 
-void Quorvale::OnEditorLaidOut()
-{
-  iplug::ParamGateScope gate(GetParamGate());
-  mEditorLaidOut = true;
-  OnParamChange(kBandLink, iplug::kUnknown, -1);
-}
-
 void Quorvale::ReactToBandLink()
 {
   // Until an editor has been laid out, nothing links: restores and host changes move bands one by one.

@@ -1,5 +1,6 @@
 #include "Quorvale.h"
 
+#include "Editor.h"
 #include "Presets.h"
 
 Quorvale::Quorvale(const iplug::InstanceInfo& info) : iplug::Plugin(info, MakeConfig(kDeliverable))
@@ -11,6 +12,9 @@ Quorvale::Quorvale(const iplug::InstanceInfo& info) : iplug::Plugin(info, MakeCo
   mLowpass = std::make_unique<LowpassFilter2>();
 
   DefineFactoryPresets(*this);
+
+  mMakeGraphicsFunc = [this] { return MakeEditorGraphics(*this); };
+  mLayoutFunc = [this](iplug::igraphics::IGraphics* graphics) { BuildEditorLayout(*this, graphics); };
 }
 
 Quorvale::~Quorvale()

@@ -39,8 +39,11 @@ public:
    * before a block, when mClearRequested is set; or ClearArrays. */
   void ClearAudioState();
 
-  /** The editor layout's last step: from now on band linking follows "BandLink". Thread: user interface. */
-  void OnEditorLaidOut();
+  /** Enables and disables controls and moves the overlays by band count and modes. Thread: user interface;
+   * called on any other thread it defers itself to the next idle tick. */
+  void OnParamChangeUI(int paramIdx, iplug::EParamSource source) override;
+  /** Moves the meters from the engine's latest readings. Thread: user interface, every idle tick. */
+  void OnIdle() override;
 
   // --- Parameter mirrors: written by OnParamChange only. ---
   float mLMXover = 300.f, mMHXover = 3000.f;
@@ -100,7 +103,8 @@ public:
 
   // --- Band linking and editor state. ---
   float mLinkSnapshot[12] = {};
-  bool mEditorLaidOut = false;
+  /** Set by the first editor layout, never cleared: from then on band linking follows "BandLink". */
+  std::atomic<bool> mEditorLaidOut{false};
   /** Set (release) by a reaction that cleared the audio state while a block may be running; the engine
    * carries the clear out before its next block. */
   std::atomic<bool> mClearRequested{false};

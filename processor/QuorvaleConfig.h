@@ -45,5 +45,6 @@ constexpr iplug::Config MakeConfig(EDeliverable deliverable)
   config.plugMaxHeight = 880;
   config.plugHostResize = false;
   config.bundleID = deliverable == EDeliverable::kVST3 ? "com.Halvercon.vst3.Quorvale" : "";
+  config.sharedResourcesSubPath = "Quorvale";
   return config;
 }

@@ -21,7 +21,7 @@ std::unique_ptr<Quorvale> MakeLinked(int mode, int numBands, const Moves& setup)
   for (const auto& [param, value] : setup)
     Move(*plug, param, value);
   Move(*plug, kBandLink, mode);
-  plug->OnEditorLaidOut();
+  LayOutEditor(*plug);
   EXPECT_EQ(plug->mBandLink, mode);
   plug->TakeHostEvents();
   plug->TakeDelegateSends();
@@ -270,7 +270,7 @@ TEST(BandLinking, RestoredGangedLinksOnlyOnceLaidOut)
   Move(*plug, kMWidth, 120.);
   EXPECT_EQ(EditedParams(plug->TakeHostEvents()), std::vector<int>{kMWidth});
 
-  plug->OnEditorLaidOut();
+  LayOutEditor(*plug);
   EXPECT_EQ(plug->mBandLink, kGanged);
   Move(*plug, kMWidth, 140.);
   const std::vector<int> edited = {kMWidth, kHWidth, kLWidth};
@@ -299,7 +299,7 @@ TEST(BandLinking, RelativeSnapshotsAreTakenAtEveryLayout)
 
   Move(*plug, kMWidth, 180.); // moves L to 130, H to 80; the snapshots stay
   EXPECT_EQ(plug->mLinkSnapshot[1], 0.75f);
-  plug->OnEditorLaidOut(); // an editor opened again: the current values become the reference
+  LayOutEditor(*plug); // an editor opened again: the current values become the reference
   EXPECT_EQ(plug->mLinkSnapshot[1], 0.9f);
   EXPECT_NEAR(plug->mLinkSnapshot[0], 0.65f, 1e-6f);
 }

@@ -129,7 +129,7 @@ TEST(Reactions, OneBandResetsHSoloThenBandLink)
   Move(*plug, kMSolo, 1.);
   Move(*plug, kHSolo, 1.);
   Move(*plug, kBandLink, 2.);
-  plug->OnEditorLaidOut();
+  LayOutEditor(*plug);
   ASSERT_EQ(plug->mBandLink, 2);
   plug->TakeHostEvents();
   plug->TakeDelegateSends();

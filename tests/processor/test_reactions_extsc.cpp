@@ -93,7 +93,7 @@ TEST(ExtSC, GangedOffsetsFollowTheLowBand)
 {
   auto plug = MakeWithOffsets();
   Move(*plug, kBandLink, 2.);
-  plug->OnEditorLaidOut();
+  LayOutEditor(*plug);
   plug->TakeHostEvents();
 
   Move(*plug, kExtSC, 1.);

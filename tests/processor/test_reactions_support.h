@@ -30,6 +30,13 @@ template <typename Filter> std::array<float, 9> Designed(float rate, float freq)
   return DesignOf(f);
 }
 
+/** An editor opened offscreen and closed again: its layout ends with the band-link reaction. */
+inline void LayOutEditor(Quorvale& plug)
+{
+  plug.OpenWindow(nullptr);
+  plug.CloseWindow();
+}
+
 using HostEvent = iplug::IPlugInProcess::HostEvent;
 using DelegateSend = iplug::IPlugInProcess::DelegateSend;
 

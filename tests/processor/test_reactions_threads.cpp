@@ -21,7 +21,7 @@ TEST(ReactionsThreads, GesturesDuringProcessingShareNothingUnguarded)
   plug->SetActive(true);
   plug->SetSideChainConnected(true);
   Move(*plug, kBandLink, 2.);
-  plug->OnEditorLaidOut();
+  LayOutEditor(*plug);
 
   std::atomic<bool> done{false};
   std::atomic<int> blocks{0};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "IGraphics.h"
+
+namespace iplug::igraphics
+{
+
+/** The Linux graphics object. Offscreen for now: frames are drawn on request and read back as pixels; a
+ * window layer attaches here later and calls the IGraphics entry points.
+ *
+ * Resources are looked up in the delegate's resource folder when it names one, then in the Contents/Resources
+ * folder of the bundle this code was loaded from, then in ~/Music/<shared sub-path>/Resources, and at last
+ * the name is taken as a path. */
+class IGraphicsLinux : public IGraphics
+{
+public:
+  IGraphicsLinux(IGEditorDelegate& delegate, int width, int height, int fps, float scale);
+
+  std::string LocateResource(const std::string& name, const std::string& type) const override;
+
+  void SetSharedResourcesSubPath(std::string subPath) { mSharedResourcesSubPath = std::move(subPath); }
+
+  /** Draws a frame and writes it as PNG; false when the file cannot be written. */
+  bool WriteFramePNG(const std::string& path);
+
+private:
+  std::string mSharedResourcesSubPath;
+};
+
+/** The Contents/Resources folder of the bundle holding this module, or "" when it is not in a bundle. */
+std::string BundleResourcesFolder();
+
+} // namespace iplug::igraphics
