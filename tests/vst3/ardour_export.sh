@@ -3,6 +3,14 @@
 # session tool (Debian package "ardour") on its Dummy backend runs ardour_export.lua once per export. A host that
 # aborts or crashes in any export, during it or at session close, fails the test, as does a missing or short
 # file. Exit 77 (skipped) when Ardour is not installed, except in CI.
+#
+# Ardour 7.3's AVX-512 mixing routine (x86_avx512f_mix_buffers_no_gain, chosen on CPUs with AVX-512F) writes up
+# to 7 floats past the end of its destination when destination and source differ in alignment; a 1024-sample
+# mix at 16 and 48 bytes past a 64-byte boundary writes 4. Its export reads the master outputs through a delay
+# line into a 1024-sample heap buffer with that routine, so whether an export corrupts the heap depends only on
+# where malloc placed the two, with or without a plug-in on the track. ARDOUR_FPU_FLAGS=15 (flush-to-zero,
+# denormals-are-zero, SSE, SSE2) keeps Ardour on its SSE routines, which stay inside their buffers: what is
+# left to fail here is the plug-in.
 # Usage: ardour_export.sh path/to/Quorvale.vst3 [EXPORTS]
 set -euo pipefail
 
@@ -34,6 +42,7 @@ trap cleanup EXIT
 mkdir "$work/vst3"
 ln -s "$bundle" "$work/vst3/Quorvale.vst3"
 export HOME=$work XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config VST3_PATH=$work/vst3
+export ARDOUR_FPU_FLAGS=15
 # Ardour takes a cache entry only when it is newer than the module, to the second.
 newest=$(find -L "$bundle" -printf '%T@\n' | sort -n | tail -1)
 for _ in {1..20}; do
