@@ -38,6 +38,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 mkdir "$work/vst3"
 ln -s "$bundle" "$work/vst3/Quorvale.vst3"
