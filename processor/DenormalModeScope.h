@@ -4,21 +4,18 @@
 #include <xmmintrin.h>
 #endif
 
-/** Turns on flush-to-zero and then denormals-are-zero for the scope of one audio block, and clears both
- * (in the same order) when the block ends, whatever they were before. */
+/** Turns on flush-to-zero and then denormals-are-zero for the scope of one audio block and gives the thread
+ * back the control word it had when the block began: the host's own processing, and every plug-in after this
+ * one on the thread, keep the denormal handling the host chose. */
 class DenormalModeScope
 {
 public:
-  DenormalModeScope()
+  DenormalModeScope() : mSaved(ReadWord())
   {
     SetBits(kFlushToZero);
     SetBits(kDenormalsAreZero);
   }
-  ~DenormalModeScope()
-  {
-    ClearBits(kFlushToZero);
-    ClearBits(kDenormalsAreZero);
-  }
+  ~DenormalModeScope() { WriteWord(mSaved); }
   DenormalModeScope(const DenormalModeScope&) = delete;
   DenormalModeScope& operator=(const DenormalModeScope&) = delete;
 
@@ -31,12 +28,22 @@ private:
   {
     _mm_setcsr(_mm_getcsr() | bits);
   }
-  static void ClearBits(unsigned bits)
+  static unsigned ReadWord()
   {
-    _mm_setcsr(_mm_getcsr() & ~bits);
+    return _mm_getcsr();
+  }
+  static void WriteWord(unsigned word)
+  {
+    _mm_setcsr(word);
   }
 #else
   static void SetBits(unsigned) {}
-  static void ClearBits(unsigned) {}
+  static unsigned ReadWord()
+  {
+    return 0;
+  }
+  static void WriteWord(unsigned) {}
 #endif
+
+  const unsigned mSaved;
 };

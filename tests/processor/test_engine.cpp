@@ -373,13 +373,20 @@ TEST(Engine, NonFiniteInputIsTakenAsSilence)
   }
 }
 
-TEST(Engine, BlockLeavesFlushToZeroAndDenormalsAreZeroCleared)
+TEST(Engine, BlockGivesBackTheControlWordItFound)
 {
-  Host host;
-  host.Render(Noise(100, 14), kBlock);
-  EXPECT_EQ(_mm_getcsr() & 0x8040u, 0u);
-  const volatile float denormal = 1e-40f;
-  EXPECT_NE(denormal * 1.f, 0.f);
+  const unsigned original = _mm_getcsr();
+  // Default, both denormal bits on with sticky exception flags (as Ardour runs its threads), each bit alone.
+  for (const unsigned word : {0x1f80u, 0x9fe5u, 0x9f80u, 0x1fc0u})
+  {
+    Host host;
+    _mm_setcsr(word);
+    host.Render(Noise(100, 14), kBlock);
+    const unsigned after = _mm_getcsr();
+    _mm_setcsr(original);
+    // The low six bits are sticky exception flags that any arithmetic of the test may raise.
+    EXPECT_EQ(after & ~0x3fu, word & ~0x3fu) << std::hex << word;
+  }
 }
 
 } // namespace

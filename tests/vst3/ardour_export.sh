@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Exports through the built bundle in a real host again and again while every core is busy: Ardour's Lua
+# session tool (Debian package "ardour") on its Dummy backend runs ardour_export.lua once per export. A host that
+# aborts or crashes in any export, during it or at session close, fails the test, as does a missing or short
+# file. Exit 77 (skipped) when Ardour is not installed, except in CI.
+#
+# Ardour 7.3's AVX-512 mixing routine (x86_avx512f_mix_buffers_no_gain, chosen on CPUs with AVX-512F) writes up
+# to 7 floats past the end of its destination when destination and source differ in alignment; a 1024-sample
+# mix at 16 and 48 bytes past a 64-byte boundary writes 4. Its export reads the master outputs through a delay
+# line into a 1024-sample heap buffer with that routine, so whether an export corrupts the heap depends only on
+# where malloc placed the two, with or without a plug-in on the track. ARDOUR_FPU_FLAGS=15 (flush-to-zero,
+# denormals-are-zero, SSE, SSE2) keeps Ardour on its SSE routines, which stay inside their buffers: what is
+# left to fail here is the plug-in.
+# Usage: ardour_export.sh path/to/Quorvale.vst3 [EXPORTS]
+set -euo pipefail
+
+bundle=${1:?usage: ardour_export.sh path/to/Quorvale.vst3 [EXPORTS]}
+exports=${2:-20}
+bundle=$(cd "$bundle" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+session_tool="" scanner=""
+for candidate in /usr/bin/ardour*-lua; do
+  if [[ -x $candidate ]]; then session_tool=$candidate; break; fi
+done
+for candidate in /usr/lib/ardour*/ardour-vst3-scanner /usr/lib/*/ardour*/ardour-vst3-scanner; do
+  if [[ -x $candidate ]]; then scanner=$candidate; break; fi
+done
+if [[ -z $session_tool || -z $scanner ]]; then
+  echo "ardour7-lua or ardour-vst3-scanner not found (install the Debian package 'ardour' without recommends)"
+  [[ ${CI:-} == true ]] && exit 1
+  exit 77
+fi
+
+work=$(mktemp -d)
+busy=()
+cleanup() {
+  ((${#busy[@]})) && kill "${busy[@]}" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+mkdir "$work/vst3"
+ln -s "$bundle" "$work/vst3/Quorvale.vst3"
+export HOME=$work XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config VST3_PATH=$work/vst3
+export ARDOUR_FPU_FLAGS=15
+# Ardour takes a cache entry only when it is newer than the module, to the second.
+newest=$(find -L "$bundle" -printf '%T@\n' | sort -n | tail -1)
+for _ in {1..20}; do
+  (($(date +%s) > ${newest%.*})) && break
+  sleep 0.1
+done
+if ! LD_LIBRARY_PATH=$(dirname "$scanner") timeout 60 "$scanner" -f "$work/vst3/Quorvale.vst3" >"$work/scan.log" 2>&1; then
+  echo "scanner failed:"; cat "$work/scan.log"; exit 1
+fi
+
+# One busy loop per core, each ending by itself after five minutes should this script be killed.
+for _ in $(seq "$(nproc)"); do
+  timeout 300 bash -c 'while :; do :; done' &
+  busy+=($!)
+done
+
+# Two seconds of 16-bit stereo at 48 kHz and the header.
+min_bytes=$((2 * 48000 * 2 * 2))
+failed=0
+start=$SECONDS
+for i in $(seq "$exports"); do
+  rm -rf "$work/session" "$work/render.wav"
+  status=0
+  timeout 60 "$session_tool" "$here/ardour_export.lua" "$work" >"$work/export.log" 2>&1 || status=$?
+  size=$(stat -c %s "$work/render.wav" 2>/dev/null || echo 0)
+  if [[ $status -ne 0 || $size -lt $min_bytes ]]; then
+    echo "FAIL: export $i: the session tool exited with $status, file of $size bytes"
+    grep -v 'encoder is not available' "$work/export.log" | tail -5
+    failed=$((failed + 1))
+  fi
+done
+echo "$exports exports under load in $((SECONDS - start)) s, $failed failed"
+((failed == 0))
