@@ -52,6 +52,7 @@ void DrawButton(cairo_t* cr, bool on)
     cairo_pattern_add_color_stop_rgb(led, 0.0, 1.0, 0.95, 0.80);
     cairo_pattern_add_color_stop_rgb(led, 1.0, palette::kLed.r, palette::kLed.g, palette::kLed.b);
     cairo_set_source(cr, led);
+    cairo_pattern_destroy(led);
   }
   else
     SetColour(cr, palette::kLedOff);
