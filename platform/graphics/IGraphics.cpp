@@ -304,6 +304,18 @@ void IGraphics::Draw()
   mBackend->EndFrame();
 }
 
+void IGraphics::DrawArea(const IRECT& area)
+{
+  mBackend->BeginFrameArea(WindowWidth(), WindowHeight(), mDrawScale * mScreenScale, area);
+  ForAllControls(
+      [this, &area](IControl& c)
+      {
+        if (c.GetRECT().Intersects(area)) DrawControl(c);
+      });
+  DrawTextEntry();
+  mBackend->EndFrame();
+}
+
 void IGraphics::DrawControl(IControl& control)
 {
   mBackend->PushClip(control.GetRECT());
