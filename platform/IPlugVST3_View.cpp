@@ -128,6 +128,7 @@ tresult PLUGIN_API IPlugVST3View::isPlatformTypeSupported(FIDString type)
 tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type)
 {
   if (!parent || isPlatformTypeSupported(type) != kResultTrue || mAttached) return kResultFalse;
+  if (mPlug.HasGraphics()) return kResultFalse; // one editor per instance: another view has it open
   // Linux hosts hand their run loop through the plug frame; without it nothing would drive the editor.
   if (!mFrame ||
       mFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&mRunLoop)) != kResultOk ||

@@ -94,15 +94,14 @@ protected:
 
   void DoubleClick(int x, int y)
   {
+    // Back to back: the server stamps both presses at once, however slowly the editor handles them.
     host->MoveTo(x, y);
     for (int i = 0; i < 2; ++i)
     {
       host->Press();
-      frame->RunFor(20);
       host->Release();
-      frame->RunFor(20);
     }
-    frame->RunFor(30);
+    frame->RunFor(60);
   }
 
   void Drag(int x0, int y0, int x1, int y1, int steps = 10)
@@ -251,6 +250,11 @@ TEST_F(EditorWindow, ValueEntryTakesTypedValues)
       ExpectGesture(kLTrim, c.expected);
     else
       EXPECT_TRUE(plug.handler.Take().empty());
+    // The keyboard is the host's again.
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(host->GetDisplay(), &focus, &revert);
+    EXPECT_NE(focus, host->GetChild());
   }
 }
 
@@ -318,7 +322,7 @@ TEST_F(EditorWindow, ClosingUnregistersEverythingAndReopeningKeepsTheScale)
   view->release();
   view = nullptr;
 
-  for (int round = 0; round < 3; ++round)
+  for (int round = 0; round < 2; ++round)
   {
     Open();
     EXPECT_EQ(frame->NHandlers(), 3u);

@@ -157,7 +157,7 @@ X11Window::X11Window(IGraphicsLinux& graphics, std::uintptr_t parent) : mGraphic
 
   XSetWindowAttributes attrs{};
   attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                     FocusChangeMask | LeaveWindowMask | StructureNotifyMask;
+                     LeaveWindowMask | StructureNotifyMask;
   attrs.background_pixmap = None; // the server never clears the window: no flicker before a frame lands
   attrs.bit_gravity = NorthWestGravity;
   mWindow = XCreateWindow(mDisplay, static_cast<Window>(parent), 0, 0, static_cast<unsigned>(mWidth),
@@ -212,6 +212,7 @@ void X11Window::ProcessEvents()
     XNextEvent(mDisplay, &event);
     HandleEvent(event);
   }
+  ReturnFocusAfterEntry();
 }
 
 void X11Window::HandleEvent(XEvent& event)
@@ -241,9 +242,6 @@ void X11Window::HandleEvent(XEvent& event)
   case LeaveNotify:
     if (!mButtonsDown) mGraphics.OnMouseOut();
     break;
-  case FocusOut:
-    mTakenFocus = false;
-    break;
   default:
     break;
   }
@@ -272,12 +270,7 @@ void X11Window::OnButtonPress(XEvent& event)
       mLastPressTime = 0; // a third click starts over
       mInDoubleClick = true;
       mGraphics.OnMouseDblClick(x, y, mod);
-      // Typed value entry needs the keyboard.
-      if (mGraphics.GetTextEntry().IsActive() && !mTakenFocus)
-      {
-        XSetInputFocus(mDisplay, mWindow, RevertToParent, b.time);
-        mTakenFocus = true;
-      }
+      TakeFocusForEntry(b.time);
       return;
     }
     mLastPressTime = b.time;
@@ -289,11 +282,27 @@ void X11Window::OnButtonPress(XEvent& event)
   mLastX = x;
   mLastY = y;
   mGraphics.OnMouseDown(x, y, mod);
-  if (mGraphics.GetTextEntry().IsActive() && !mTakenFocus)
-  {
-    XSetInputFocus(mDisplay, mWindow, RevertToParent, b.time);
-    mTakenFocus = true;
-  }
+  TakeFocusForEntry(b.time);
+}
+
+void X11Window::TakeFocusForEntry(unsigned long time)
+{
+  if (!mGraphics.GetTextEntry().IsActive() || mTakenFocus) return;
+  int revert = 0;
+  Window previous = None;
+  XGetInputFocus(mDisplay, &previous, &revert);
+  mFocusBefore = previous;
+  XSetInputFocus(mDisplay, mWindow, RevertToParent, time);
+  mTakenFocus = true;
+}
+
+void X11Window::ReturnFocusAfterEntry()
+{
+  if (!mTakenFocus || mGraphics.GetTextEntry().IsActive()) return;
+  mTakenFocus = false;
+  // Back to where the keyboard was, so that the host's own keys work again.
+  if (mFocusBefore != mWindow) XSetInputFocus(mDisplay, mFocusBefore, RevertToParent, CurrentTime);
+  XFlush(mDisplay);
 }
 
 void X11Window::OnButtonRelease(XEvent& event)

@@ -58,6 +58,9 @@ private:
   void OnButtonRelease(_XEvent& event);
   void OnMotion(_XEvent& event);
   void OnKeyPress(_XEvent& event);
+  /** Value entry needs the keyboard while it is open; then it goes back where it was. */
+  void TakeFocusForEntry(unsigned long time);
+  void ReturnFocusAfterEntry();
   /** After a gesture may have rescaled the editor: ask the host for the matching size. */
   void CheckScaleChange();
   /** Copies a rectangle (pixels) of the back buffer to the window. */
@@ -74,6 +77,7 @@ private:
   float mAcceptedScale = 1.f; // draw scale that matches the window size
   bool mHaveFrame = false;
   bool mTakenFocus = false;
+  unsigned long mFocusBefore = 0;
   unsigned mButtonsDown = 0; // bit per button 1-3
   float mLastX = 0.f, mLastY = 0.f;
   // Double-click detection: the previous press of the left button.
