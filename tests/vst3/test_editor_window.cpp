@@ -75,7 +75,7 @@ protected:
         inR[i] = antiPhase ? -inL[i] : inL[i];
       }
       ParameterChanges changes;
-      changes.Add(kHWidth, 0.25 + 0.5 * ((block / 8) % 2), 0);
+      if (automate) changes.Add(kHWidth, 0.25 + 0.5 * ((block / 8) % 2), 0);
       plug.Process(inL, inR, outL, outR, &changes);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -164,6 +164,7 @@ protected:
   std::thread audio;
   std::atomic<bool> running{true};
   std::atomic<bool> antiPhase{true};
+  std::atomic<bool> automate{true};
 };
 
 TEST_F(EditorWindow, OpensAChildWindowDrivenByTheHostsRunLoop)
@@ -361,7 +362,9 @@ TEST_F(EditorWindow, MetersFollowTheAudioAndTheEditorIsDrawn)
   frame->RunFor(400);
   EXPECT_NE(meter(), antiPhaseMeter);
 
-  // The screenshot: the whole editor drawn from its bitmaps, not a blank window.
+  // The screenshot: the whole editor drawn from its bitmaps, not a blank window. Automation rests for it.
+  automate = false;
+  frame->RunFor(100);
   iplug::igraphics::PixelImage shot;
   ASSERT_TRUE(host->Capture(shot.width, shot.height, shot.rgba));
   std::set<uint32_t> colours;

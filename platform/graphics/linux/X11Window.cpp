@@ -172,7 +172,16 @@ X11Window::X11Window(IGraphicsLinux& graphics, std::uintptr_t parent) : mGraphic
 
   XWindowAttributes attrsNow{};
   XGetWindowAttributes(mDisplay, mWindow, &attrsNow);
-  mTarget = cairo_xlib_surface_create(mDisplay, mWindow, attrsNow.visual, mWidth, mHeight);
+  mDepth = attrsNow.depth;
+  Visual* visual = attrsNow.visual;
+  mVisual = visual;
+  // The usual true-colour visual has cairo's pixel layout: frames go to the window as they are. Any other
+  // visual gets them through cairo's conversion.
+  mDirectPixels = (mDepth == 24 || mDepth == 32) && visual->red_mask == 0xFF0000 &&
+                  visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+  if (!mDirectPixels)
+    mTarget = cairo_xlib_surface_create(mDisplay, mWindow, attrsNow.visual, mWidth, mHeight);
+  mGC = XCreateGC(mDisplay, mWindow, 0, nullptr);
 
   static const char kNoBits[1] = {0};
   const Pixmap blank = XCreateBitmapFromData(mDisplay, mWindow, kNoBits, 1, 1);
@@ -186,7 +195,15 @@ X11Window::X11Window(IGraphicsLinux& graphics, std::uintptr_t parent) : mGraphic
 
 X11Window::~X11Window()
 {
-  if (mTarget) cairo_surface_destroy(mTarget);
+  if (mTarget)
+  {
+    // cairo keeps per-connection data on the device until it is finished; the connection closes below.
+    cairo_device_t* device = cairo_device_reference(cairo_surface_get_device(mTarget));
+    cairo_surface_destroy(mTarget);
+    cairo_device_finish(device);
+    cairo_device_destroy(device);
+  }
+  if (mGC) XFreeGC(mDisplay, mGC);
   if (mBlankCursor) XFreeCursor(mDisplay, mBlankCursor);
   XDestroyWindow(mDisplay, mWindow);
   XSync(mDisplay, False); // errors of a window that the host has already destroyed arrive here
@@ -388,7 +405,7 @@ void X11Window::SetSize(int width, int height)
   mWidth = width;
   mHeight = height;
   XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  cairo_xlib_surface_set_size(mTarget, width, height);
+  if (mTarget) cairo_xlib_surface_set_size(mTarget, width, height);
   XFlush(mDisplay);
 }
 
@@ -414,7 +431,28 @@ void X11Window::OnFrame()
 void X11Window::Present(int x, int y, int w, int h)
 {
   cairo_surface_t* frame = mGraphics.GetFrameSurface();
-  if (!frame || w <= 0 || h <= 0) return;
+  if (!frame) return;
+  cairo_surface_flush(frame);
+  const int frameW = cairo_image_surface_get_width(frame), frameH = cairo_image_surface_get_height(frame);
+  x = std::max(0, x);
+  y = std::max(0, y);
+  w = std::min(w, frameW - x);
+  h = std::min(h, frameH - y);
+  if (w <= 0 || h <= 0) return;
+  if (mDirectPixels)
+  {
+    XImage* image = XCreateImage(mDisplay, static_cast<Visual*>(mVisual), static_cast<unsigned>(mDepth),
+                                 ZPixmap, 0, reinterpret_cast<char*>(cairo_image_surface_get_data(frame)),
+                                 static_cast<unsigned>(frameW), static_cast<unsigned>(frameH), 32,
+                                 cairo_image_surface_get_stride(frame));
+    if (!image) return;
+    image->byte_order = LSBFirst; // cairo's ARGB32 in this machine's order
+    XPutImage(mDisplay, mWindow, mGC, image, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    image->data = nullptr; // the pixels stay cairo's
+    XDestroyImage(image);
+    XFlush(mDisplay);
+    return;
+  }
   cairo_t* cr = cairo_create(mTarget);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, frame, 0.0, 0.0);

@@ -6,6 +6,7 @@
 #include "IGraphicsStructs.h"
 
 typedef struct _XDisplay Display;
+typedef struct _XGC* GC;
 typedef struct _cairo_surface cairo_surface_t;
 union _XEvent;
 
@@ -70,7 +71,11 @@ private:
   IGraphicsLinux& mGraphics;
   Display* mDisplay = nullptr;
   unsigned long mWindow = 0;
-  cairo_surface_t* mTarget = nullptr;
+  cairo_surface_t* mTarget = nullptr; // only for visuals of another pixel layout
+  GC mGC = nullptr;
+  void* mVisual = nullptr; // Visual*
+  int mDepth = 24;
+  bool mDirectPixels = false;
   unsigned long mBlankCursor = 0;
   SizeRequest mSizeRequest;
   int mWidth = 0, mHeight = 0;
