@@ -156,8 +156,15 @@ HostWindow::HostWindow(int width, int height)
 
 HostWindow::~HostWindow()
 {
-  XDestroyWindow(mDisplay, mWindow);
+  DestroyWindow();
   XCloseDisplay(mDisplay);
+}
+
+void HostWindow::DestroyWindow()
+{
+  if (mWindow) XDestroyWindow(mDisplay, mWindow);
+  XSync(mDisplay, False);
+  mWindow = 0;
 }
 
 Window HostWindow::GetChild() const

@@ -76,6 +76,8 @@ public:
 
   Display* GetDisplay() const { return mDisplay; }
   Window GetWindow() const { return mWindow; }
+  /** Destroys our top-level window (and the plug-in's child in it), as a host closing abruptly would. */
+  void DestroyWindow();
   /** The plug-in's child window in ours, or 0. */
   Window GetChild() const;
   /** Width and height of a window. */

@@ -343,6 +343,33 @@ TEST_F(EditorWindow, ClosingUnregistersEverythingAndReopeningKeepsTheScale)
   }
 }
 
+TEST_F(EditorWindow, KeysFromTheHostReachValueEntryOnly)
+{
+  // Without an open entry the host keeps its keys (its shortcuts).
+  EXPECT_EQ(view->onKeyDown('1', 0, 0), kResultFalse);
+
+  DoubleClick(910, 279);
+  constexpr int16 kBack = 1, kReturn = 4; // the SDK's virtual key codes
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(view->onKeyDown(0, kBack, 0), kResultTrue);
+  EXPECT_EQ(view->onKeyDown('1', 0, 0), kResultTrue);
+  EXPECT_EQ(view->onKeyDown(0, kReturn, 0), kResultTrue);
+  frame->RunFor(40);
+  EXPECT_NEAR(Value(kLTrim), 4.0 / 6.0, 1e-9); // 1 dB of -3 to 3
+  EXPECT_EQ(view->onKeyDown('1', 0, 0), kResultFalse);
+}
+
+TEST_F(EditorWindow, AHostThatDestroysItsWindowFirstCanStillRemoveTheView)
+{
+  host->DestroyWindow(); // the child window goes with it; the view is still attached
+  frame->RunFor(50);
+  EXPECT_EQ(view->removed(), kResultOk); // no X error ends the process
+  EXPECT_EQ(frame->NHandlers(), 0u);
+  view->setFrame(nullptr);
+  view->release();
+  view = nullptr;
+}
+
 TEST_F(EditorWindow, MetersFollowTheAudioAndTheEditorIsDrawn)
 {
   // The correlation meter under anti-phase audio, then under identical channels.
