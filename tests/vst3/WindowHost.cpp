@@ -194,19 +194,19 @@ void HostWindow::MoveTo(int x, int y)
   XTranslateCoordinates(mDisplay, child ? child : mWindow, DefaultRootWindow(mDisplay), x, y, &rootX, &rootY,
                         &unused);
   XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), rootX, rootY, CurrentTime);
-  XFlush(mDisplay);
+  XSync(mDisplay, False); // the server has made the events: they wait on the plug-in's connection
 }
 
 void HostWindow::Press(int button)
 {
   XTestFakeButtonEvent(mDisplay, static_cast<unsigned>(button), True, CurrentTime);
-  XFlush(mDisplay);
+  XSync(mDisplay, False);
 }
 
 void HostWindow::Release(int button)
 {
   XTestFakeButtonEvent(mDisplay, static_cast<unsigned>(button), False, CurrentTime);
-  XFlush(mDisplay);
+  XSync(mDisplay, False);
 }
 
 void HostWindow::Key(KeySym sym)
@@ -214,7 +214,7 @@ void HostWindow::Key(KeySym sym)
   const KeyCode code = XKeysymToKeycode(mDisplay, sym);
   XTestFakeKeyEvent(mDisplay, code, True, CurrentTime);
   XTestFakeKeyEvent(mDisplay, code, False, CurrentTime);
-  XFlush(mDisplay);
+  XSync(mDisplay, False);
 }
 
 bool HostWindow::Capture(int& width, int& height, std::vector<uint8_t>& rgba) const

@@ -386,8 +386,13 @@ TEST_F(EditorWindow, MetersFollowTheAudioAndTheEditorIsDrawn)
   frame->RunFor(300);
   const auto antiPhaseMeter = meter();
   antiPhase = false;
-  frame->RunFor(400);
-  EXPECT_NE(meter(), antiPhaseMeter);
+  bool moved = false;
+  for (int i = 0; i < 60 && !moved; ++i) // up to 3 s on a slow machine
+  {
+    frame->RunFor(50);
+    moved = meter() != antiPhaseMeter;
+  }
+  EXPECT_TRUE(moved);
 
   // The screenshot: the whole editor drawn from its bitmaps, not a blank window. Automation rests for it.
   automate = false;
