@@ -296,6 +296,16 @@ TEST_F(EditorWindow, CornerHandleRescalesWithinLimitsAndAsksTheHost)
   EXPECT_EQ(wanted.getWidth(), 677); // scale 0.67
   EXPECT_EQ(wanted.getHeight(), 295);
 
+  // The host resizes its window: the editor scales to fit, and a refused drag afterwards keeps that size.
+  ViewRect hostSize(0, 0, 808, 352);
+  ASSERT_EQ(view->onSize(&hostSize), kResultTrue);
+  frame->RunFor(30);
+  EXPECT_EQ(Size().getWidth(), 808);
+  Drag(802, 346, 1000, 500);
+  EXPECT_EQ(Size().getWidth(), 808);
+  ASSERT_TRUE(host->GetSize(host->GetChild(), w, h));
+  EXPECT_EQ(w, 808);
+
   // The host's content scale multiplies the window size.
   frame->accept = true;
   IPlugViewContentScaleSupport* scaling = nullptr;
@@ -305,8 +315,8 @@ TEST_F(EditorWindow, CornerHandleRescalesWithinLimitsAndAsksTheHost)
   scaling->release();
   frame->RunFor(50);
   r = Size();
-  EXPECT_EQ(r.getWidth(), 3030);
-  EXPECT_EQ(r.getHeight(), 1320);
+  EXPECT_EQ(r.getWidth(), 1616);
+  EXPECT_EQ(r.getHeight(), 704);
 }
 
 TEST_F(EditorWindow, ClosingUnregistersEverythingAndReopeningKeepsTheScale)

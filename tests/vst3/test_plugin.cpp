@@ -233,7 +233,7 @@ TEST_F(Vst3Plugin, EditorViewIsX11OnlyAndProcessContextRequirements)
   ASSERT_EQ(view->getSize(&size), kResultOk);
   EXPECT_EQ(size.getWidth(), 1010);
   EXPECT_EQ(size.getHeight(), 440);
-  ViewRect wanted(0, 0, 3000, 440); // too wide, and beyond nothing: the aspect ratio is kept
+  ViewRect wanted(0, 0, 3000, 440); // too wide for its height: the aspect ratio is kept
   ASSERT_EQ(view->checkSizeConstraint(&wanted), kResultTrue);
   EXPECT_EQ(wanted.getWidth(), 1010);
   EXPECT_EQ(wanted.getHeight(), 440);

@@ -382,10 +382,7 @@ void X11Window::CheckScaleChange()
     return;
   }
   if (mSizeRequest && mSizeRequest(w, h))
-  {
     SetSize(w, h);
-    mAcceptedScale = mGraphics.GetDrawScale();
-  }
   else
     mGraphics.Resize(mGraphics.Width(), mGraphics.Height(), mAcceptedScale); // refused: the old size stays
 }
@@ -393,7 +390,6 @@ void X11Window::CheckScaleChange()
 void X11Window::FollowGraphicsSize()
 {
   SetSize(mGraphics.WindowWidth(), mGraphics.WindowHeight());
-  mAcceptedScale = mGraphics.GetDrawScale();
   mHaveFrame = false; // the next frame is drawn whole
 }
 
@@ -401,6 +397,7 @@ void X11Window::SetSize(int width, int height)
 {
   width = std::max(1, width);
   height = std::max(1, height);
+  mAcceptedScale = mGraphics.GetDrawScale(); // the host has granted this size to the editor's scale now
   if (width == mWidth && height == mHeight) return;
   mWidth = width;
   mHeight = height;
