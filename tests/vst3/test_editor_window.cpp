@@ -380,6 +380,15 @@ TEST_F(EditorWindow, AHostThatDestroysItsWindowFirstCanStillRemoveTheView)
   view = nullptr;
 }
 
+TEST_F(EditorWindow, LeavingTheModuleRemovesOpenViewsFromTheRunLoop)
+{
+  Module& module = Module::Get();
+  ASSERT_TRUE(module.moduleExit()); // the host's last exit: the code may be unloaded next
+  EXPECT_EQ(frame->NHandlers(), 0u);
+  EXPECT_EQ(host->GetChild(), 0u);
+  ASSERT_TRUE(module.moduleEntry(module.handle));
+}
+
 TEST_F(EditorWindow, MetersFollowTheAudioAndTheEditorIsDrawn)
 {
   // The correlation meter under anti-phase audio, then under identical channels.
