@@ -217,7 +217,8 @@ TEST_F(EditorWindow, ValueEntryTakesTypedValues)
   {
     Enter,
     Escape,
-    ClickOutside
+    ClickOutside,
+    HostTakesFocus
   };
   struct Case
   {
@@ -226,10 +227,10 @@ TEST_F(EditorWindow, ValueEntryTakesTypedValues)
     double expected; // normalised value of "L-Trim", -3 to 3 dB
   };
   const Case cases[] = {
-      {"-1.5", Finish::Enter, 0.25},
-      {"2", Finish::Escape, 0.25},      // cancelled: the value stays
-      {"9", Finish::Enter, 1.0},        // beyond the range: clamped
-      {"0", Finish::ClickOutside, 0.5}, // a click elsewhere commits
+      {"-1.5", Finish::Enter, 0.25},       {"2", Finish::Escape, 0.25}, // cancelled: the value stays
+      {"9", Finish::Enter, 1.0},                                        // beyond the range: clamped
+      {"0", Finish::ClickOutside, 0.5},                                 // a click elsewhere commits
+      {"-3", Finish::HostTakesFocus, 0.0},                              // so does going elsewhere in the host
   };
   for (const Case& c : cases)
   {
@@ -243,8 +244,13 @@ TEST_F(EditorWindow, ValueEntryTakesTypedValues)
       host->Key(XK_Return);
     else if (c.finish == Finish::Escape)
       host->Key(XK_Escape);
-    else
+    else if (c.finish == Finish::ClickOutside)
       Click(520, 20); // the background
+    else
+    {
+      XSetInputFocus(host->GetDisplay(), host->GetWindow(), RevertToParent, CurrentTime);
+      XSync(host->GetDisplay(), False);
+    }
     frame->RunFor(40);
     EXPECT_NEAR(Value(kLTrim), c.expected, 1e-9);
     if (c.finish != Finish::Escape)

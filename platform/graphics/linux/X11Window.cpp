@@ -157,7 +157,7 @@ X11Window::X11Window(IGraphicsLinux& graphics, std::uintptr_t parent) : mGraphic
 
   XSetWindowAttributes attrs{};
   attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                     LeaveWindowMask | StructureNotifyMask;
+                     LeaveWindowMask | FocusChangeMask;
   attrs.background_pixmap = None; // the server never clears the window: no flicker before a frame lands
   attrs.bit_gravity = NorthWestGravity;
   mWindow = XCreateWindow(mDisplay, static_cast<Window>(parent), 0, 0, static_cast<unsigned>(mWidth),
@@ -258,6 +258,16 @@ void X11Window::HandleEvent(XEvent& event)
     break;
   case LeaveNotify:
     if (!mButtonsDown) mGraphics.OnMouseOut();
+    break;
+  case FocusOut:
+    // The user went elsewhere (a click in the host) while typing: that completes the entry, as a click
+    // outside it in the editor does. The keyboard stays where the user put it.
+    if (mTakenFocus && event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior &&
+        event.xfocus.detail != NotifyPointer)
+    {
+      mTakenFocus = false;
+      mGraphics.GetTextEntry().Commit();
+    }
     break;
   default:
     break;
