@@ -1,6 +1,9 @@
 #include "IPlugVST3.h"
 
+#include <cstring>
+
 #include "IPlugVST3_State.h"
+#include "IPlugVST3_View.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/vstspeaker.h"
@@ -243,9 +246,10 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
   return result;
 }
 
-IPlugView* PLUGIN_API IPlugVST3::createView(FIDString)
+IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)
 {
-  return nullptr;
+  if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !mMakeGraphicsFunc) return nullptr;
+  return new IPlugVST3View(*this, *static_cast<IEditController*>(this));
 }
 
 void IPlugVST3::SetLatency(int latency)

@@ -59,7 +59,7 @@ public:
                                                    Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
   Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag) SMTG_OVERRIDE;
   Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) SMTG_OVERRIDE;
-  /** No editor yet: the host gets no view. */
+  /** Thread: user interface. The editor's view for "editor" (IPlugVST3View); null for other names. */
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
 
   /** Editor state (size and scale) is not stored: both calls succeed and move no data. In a single-component

@@ -33,6 +33,12 @@ public:
 
   /** Starts a frame of the given pixel size, drawing points at the given scale; the frame starts cleared. */
   virtual void BeginFrame(int pixelWidth, int pixelHeight, float scale) = 0;
+  /** As BeginFrame, but drawing is limited to area (points) and the rest of the last frame stays, when the
+   * last frame had this size; otherwise the whole frame starts cleared. */
+  virtual void BeginFrameArea(int pixelWidth, int pixelHeight, float scale, const IRECT& /*area*/)
+  {
+    BeginFrame(pixelWidth, pixelHeight, scale);
+  }
   virtual void EndFrame() = 0;
 
   virtual void PushClip(const IRECT& rect) = 0;

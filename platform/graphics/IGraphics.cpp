@@ -309,6 +309,18 @@ void IGraphics::Draw()
   mBackend->EndFrame();
 }
 
+void IGraphics::DrawArea(const IRECT& area)
+{
+  mBackend->BeginFrameArea(WindowWidth(), WindowHeight(), mDrawScale * mScreenScale, area);
+  ForAllControls(
+      [this, &area](IControl& c)
+      {
+        if (c.GetDrawRECT().Intersects(area)) DrawControl(c);
+      });
+  DrawTextEntry();
+  mBackend->EndFrame();
+}
+
 void IGraphics::DrawControl(IControl& control)
 {
   mBackend->PushClip(control.GetDrawRECT());

@@ -107,6 +107,8 @@ public:
   bool IsDirty(IRECT& area) const;
   /** Draws a whole frame into the backend and marks every control clean. */
   void Draw();
+  /** Draws only what lies in area (points) over the last frame, which keeps the rest. */
+  void DrawArea(const IRECT& area);
   PixelImage ReadPixels() const { return mBackend->ReadPixels(); }
 
   // --- Drawing, for controls ---
@@ -120,6 +122,10 @@ public:
                 float thickness = 1.f);
   void DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* blend = nullptr,
                 float thickness = 1.f);
+
+protected:
+  /** For the window layer, which presents the backend's frame. */
+  IDrawBackend& GetBackend() const { return *mBackend; }
 
 private:
   void DrawControl(IControl& control);

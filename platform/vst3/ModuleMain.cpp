@@ -12,6 +12,12 @@
 bool InitModule();
 bool DeinitModule();
 
+namespace iplug
+{
+/** Closes every editor view still attached (IPlugVST3_View.cpp). */
+void RemoveAllEditorViews();
+} // namespace iplug
+
 namespace
 {
 std::atomic<int> gModuleCounter{0};
@@ -33,6 +39,8 @@ bool Exit()
   if (count == 0)
   {
     gModuleHandle = nullptr;
+    // No timer or event handler of ours may stay with the host's run loop once the code is gone.
+    iplug::RemoveAllEditorViews();
     DeinitModule();
     return true;
   }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "TestHost.h"
+#include "pluginterfaces/gui/iplugview.h"
 
 using namespace testhost;
 
@@ -218,9 +219,26 @@ TEST_F(Vst3Plugin, SetupReportsLatencyThroughTheComponentHandler)
   EXPECT_EQ(plug.processor->getLatencySamples(), 2000u);
 }
 
-TEST_F(Vst3Plugin, NoEditorViewYetAndProcessContextRequirements)
+TEST_F(Vst3Plugin, EditorViewIsX11OnlyAndProcessContextRequirements)
 {
-  EXPECT_EQ(plug.controller->createView(ViewType::kEditor), nullptr);
+  EXPECT_EQ(plug.controller->createView("preview"), nullptr);
+  IPlugView* view = plug.controller->createView(ViewType::kEditor);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultFalse);
+  EXPECT_EQ(view->attached(reinterpret_cast<void*>(1), kPlatformTypeHWND), kResultFalse);
+  // Without a plug frame there is no run loop to drive the editor: the view refuses to open.
+  EXPECT_EQ(view->attached(reinterpret_cast<void*>(1), kPlatformTypeX11EmbedWindowID), kResultFalse);
+  ViewRect size;
+  ASSERT_EQ(view->getSize(&size), kResultOk);
+  EXPECT_EQ(size.getWidth(), 1010);
+  EXPECT_EQ(size.getHeight(), 440);
+  ViewRect wanted(0, 0, 3000, 440); // too wide for its height: the aspect ratio is kept
+  ASSERT_EQ(view->checkSizeConstraint(&wanted), kResultTrue);
+  EXPECT_EQ(wanted.getWidth(), 1010);
+  EXPECT_EQ(wanted.getHeight(), 440);
+  view->release();
+
   IProcessContextRequirements* req = nullptr;
   ASSERT_EQ(plug.component->queryInterface(IProcessContextRequirements::iid, reinterpret_cast<void**>(&req)),
             kResultOk);

@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -125,6 +126,29 @@ public:
     cairo_set_operator(mContext, CAIRO_OPERATOR_OVER);
     cairo_scale(mContext, scale, scale);
   }
+
+  void BeginFrameArea(int pixelWidth, int pixelHeight, float scale, const IRECT& area) override
+  {
+    if (!mSurface || cairo_image_surface_get_width(mSurface) != pixelWidth ||
+        cairo_image_surface_get_height(mSurface) != pixelHeight)
+    {
+      BeginFrame(pixelWidth, pixelHeight, scale);
+      return;
+    }
+    // Whole pixels around the area, so that no half-covered pixel is blended twice.
+    const double l = std::floor(area.L * scale), t = std::floor(area.T * scale);
+    const double r = std::ceil(area.R * scale), b = std::ceil(area.B * scale);
+    cairo_identity_matrix(mContext);
+    cairo_reset_clip(mContext);
+    cairo_rectangle(mContext, l, t, r - l, b - t);
+    cairo_clip(mContext);
+    cairo_set_operator(mContext, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(mContext);
+    cairo_set_operator(mContext, CAIRO_OPERATOR_OVER);
+    cairo_scale(mContext, scale, scale);
+  }
+
+  cairo_surface_t* Surface() const { return mSurface; }
 
   void EndFrame() override { cairo_surface_flush(mSurface); }
 
@@ -299,6 +323,12 @@ private:
 std::unique_ptr<IDrawBackend> MakeCairoBackend()
 {
   return std::make_unique<CairoBackend>();
+}
+
+cairo_surface_t* CairoFrameSurface(const IDrawBackend& backend)
+{
+  const auto* cairo = dynamic_cast<const CairoBackend*>(&backend);
+  return cairo ? cairo->Surface() : nullptr;
 }
 
 } // namespace iplug::igraphics

@@ -1,0 +1,435 @@
+// The editor in a host's X11 window: the bundle's own entry point, a top-level window of ours with a run
+// loop of its own, synthetic mouse and keyboard input through XTest. Audio blocks with host automation run
+// on another thread all the while. Needs an X server (the test suite starts Xvfb).
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "IDrawBackend.h"
+#include "TestHost.h"
+#include "WindowHost.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
+namespace testhost
+{
+namespace
+{
+
+// Parameter IDs (the plug-in's parameter indices) and editor positions in points at scale 1.
+constexpr ParamID kLWidth = 4, kHWidth = 6, kLRelease = 13, kLTrim = 25, kBassMono = 30;
+constexpr int kEditorW = 1010, kEditorH = 440;
+
+class EditorWindow : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    host = std::make_unique<HostWindow>(kEditorW, kEditorH);
+    frame = std::make_unique<PlugFrame>(host->GetDisplay(), host->GetWindow());
+    plug.Initialize();
+    ASSERT_EQ(plug.Setup(48000.0, 256), kResultOk);
+    Open();
+    audio = std::thread([this] { RunAudio(); });
+  }
+
+  void TearDown() override
+  {
+    running = false;
+    if (audio.joinable()) audio.join();
+    if (view)
+    {
+      view->removed();
+      view->setFrame(nullptr);
+      view->release();
+    }
+  }
+
+  void Open()
+  {
+    view = plug.controller->createView(ViewType::kEditor);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->setFrame(frame.get()), kResultOk);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(host->GetWindow()), kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    frame->RunFor(150);
+  }
+
+  /** Blocks of noise, the high band's width automated by the host, as a host's audio thread would. */
+  void RunAudio()
+  {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> dist(-0.5, 0.5);
+    std::vector<double> inL(256), inR(256), outL, outR;
+    for (int block = 0; running; ++block)
+    {
+      for (size_t i = 0; i < inL.size(); ++i)
+      {
+        inL[i] = dist(rng);
+        inR[i] = antiPhase ? -inL[i] : inL[i];
+      }
+      ParameterChanges changes;
+      if (automate) changes.Add(kHWidth, 0.25 + 0.5 * ((block / 8) % 2), 0);
+      plug.Process(inL, inR, outL, outR, &changes);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  double Value(ParamID id) const { return plug.controller->getParamNormalized(id); }
+
+  void Click(int x, int y)
+  {
+    host->MoveTo(x, y);
+    host->Press();
+    frame->RunFor(30);
+    host->Release();
+    frame->RunFor(30);
+  }
+
+  void DoubleClick(int x, int y)
+  {
+    // Back to back: the server stamps both presses at once, however slowly the editor handles them.
+    host->MoveTo(x, y);
+    for (int i = 0; i < 2; ++i)
+    {
+      host->Press();
+      host->Release();
+    }
+    frame->RunFor(60);
+  }
+
+  void Drag(int x0, int y0, int x1, int y1, int steps = 10)
+  {
+    host->MoveTo(x0, y0);
+    host->Press();
+    frame->RunFor(20);
+    for (int i = 1; i <= steps; ++i)
+    {
+      host->MoveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+      frame->RunFor(15);
+    }
+    host->Release();
+    frame->RunFor(40);
+  }
+
+  void Type(const std::string& text)
+  {
+    for (char c : text)
+      host->Key(c == '-' ? XK_minus : c == '.' ? XK_period : static_cast<KeySym>(XK_0 + (c - '0')));
+    frame->RunFor(30);
+  }
+
+  /** The host saw the gesture on id: begin first, end last, and the final value performed. */
+  void ExpectGesture(ParamID id, double value)
+  {
+    std::vector<ComponentHandler::Event> mine;
+    for (const auto& e : plug.handler.Take())
+      if (e.id == id && e.kind != ComponentHandler::Event::kRestart) mine.push_back(e);
+    ASSERT_GE(mine.size(), 3u) << "param " << id;
+    EXPECT_EQ(mine.front().kind, ComponentHandler::Event::kBegin);
+    EXPECT_EQ(mine.back().kind, ComponentHandler::Event::kEnd);
+    int depth = 0;
+    double performed = -1.0;
+    for (const auto& e : mine)
+    {
+      if (e.kind == ComponentHandler::Event::kBegin) ++depth;
+      if (e.kind == ComponentHandler::Event::kEnd) --depth;
+      if (e.kind == ComponentHandler::Event::kPerform)
+      {
+        EXPECT_GT(depth, 0) << "perform outside begin/end";
+        performed = e.value;
+      }
+    }
+    EXPECT_EQ(depth, 0);
+    EXPECT_NEAR(performed, value, 1e-9);
+  }
+
+  ViewRect Size()
+  {
+    ViewRect r;
+    EXPECT_EQ(view->getSize(&r), kResultOk);
+    return r;
+  }
+
+  std::unique_ptr<HostWindow> host;
+  std::unique_ptr<PlugFrame> frame;
+  Plugin plug;
+  IPlugView* view = nullptr;
+  std::thread audio;
+  std::atomic<bool> running{true};
+  std::atomic<bool> antiPhase{true};
+  std::atomic<bool> automate{true};
+};
+
+TEST_F(EditorWindow, OpensAChildWindowDrivenByTheHostsRunLoop)
+{
+  const Window child = host->GetChild();
+  ASSERT_NE(child, 0u);
+  int w = 0, h = 0;
+  ASSERT_TRUE(host->GetSize(child, w, h));
+  EXPECT_EQ(w, kEditorW);
+  EXPECT_EQ(h, kEditorH);
+  // One descriptor, the frame timer at 60 frames per second and the 20 ms idle timer.
+  EXPECT_EQ(frame->NHandlers(), 3u);
+  EXPECT_EQ(frame->TimerIntervals(), (std::vector<Linux::TimerInterval>{16, 20}));
+}
+
+TEST_F(EditorWindow, MouseGesturesEditParametersAndTellTheHost)
+{
+  plug.handler.Take();
+
+  // A switch toggles on a click.
+  ASSERT_EQ(Value(kBassMono), 0.0);
+  Click(61, 335);
+  EXPECT_EQ(Value(kBassMono), 1.0);
+  ExpectGesture(kBassMono, 1.0);
+
+  // A knob follows a vertical drag: 40 pixels up of a 240-pixel sweep.
+  const double release = Value(kLRelease);
+  Drag(694, 279, 694, 239);
+  EXPECT_NEAR(Value(kLRelease), release + 40.0 / 240.0, 0.02);
+  ExpectGesture(kLRelease, Value(kLRelease));
+
+  // A slider jumps to the mouse: its handle's centre lands under the pointer.
+  Click(369 + 9 + 56, 270); // a quarter of the 224.5-point travel
+  EXPECT_NEAR(Value(kLWidth), 0.25, 0.003);
+  ExpectGesture(kLWidth, Value(kLWidth));
+
+  // The wheel turns a knob up and down.
+  const double before = Value(kLRelease);
+  host->MoveTo(694, 279);
+  host->Press(4);
+  host->Release(4);
+  frame->RunFor(40);
+  EXPECT_GT(Value(kLRelease), before);
+  ExpectGesture(kLRelease, Value(kLRelease));
+}
+
+TEST_F(EditorWindow, ValueEntryTakesTypedValues)
+{
+  enum class Finish
+  {
+    Enter,
+    Escape,
+    ClickOutside,
+    HostTakesFocus
+  };
+  struct Case
+  {
+    const char* typed;
+    Finish finish;
+    double expected; // normalised value of "L-Trim", -3 to 3 dB
+  };
+  const Case cases[] = {
+      {"-1.5", Finish::Enter, 0.25},       {"2", Finish::Escape, 0.25}, // cancelled: the value stays
+      {"9", Finish::Enter, 1.0},                                        // beyond the range: clamped
+      {"0", Finish::ClickOutside, 0.5},                                 // a click elsewhere commits
+      {"-3", Finish::HostTakesFocus, 0.0},                              // so does going elsewhere in the host
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.typed);
+    DoubleClick(910, 279);
+    plug.handler.Take(); // the double-click's own clicks
+    for (int i = 0; i < 8; ++i)
+      host->Key(XK_BackSpace);
+    Type(c.typed);
+    if (c.finish == Finish::Enter)
+      host->Key(XK_Return);
+    else if (c.finish == Finish::Escape)
+      host->Key(XK_Escape);
+    else if (c.finish == Finish::ClickOutside)
+      Click(520, 20); // the background
+    else
+    {
+      XSetInputFocus(host->GetDisplay(), host->GetWindow(), RevertToParent, CurrentTime);
+      XSync(host->GetDisplay(), False);
+    }
+    frame->RunFor(40);
+    EXPECT_NEAR(Value(kLTrim), c.expected, 1e-9);
+    if (c.finish != Finish::Escape)
+      ExpectGesture(kLTrim, c.expected);
+    else
+      EXPECT_TRUE(plug.handler.Take().empty());
+    // The keyboard is the host's again.
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(host->GetDisplay(), &focus, &revert);
+    EXPECT_NE(focus, host->GetChild());
+  }
+}
+
+TEST_F(EditorWindow, CornerHandleRescalesWithinLimitsAndAsksTheHost)
+{
+  // Drag the handle out: the host is asked for a size of the editor's aspect ratio and grants it.
+  Drag(1003, 433, 1300, 600);
+  ViewRect r = Size();
+  EXPECT_GT(frame->resizeRequests, 0);
+  EXPECT_EQ(frame->lastAccepted.getWidth(), r.getWidth());
+  EXPECT_NEAR(static_cast<double>(r.getWidth()) / r.getHeight(), double(kEditorW) / kEditorH, 0.01);
+  EXPECT_GT(r.getWidth(), kEditorW);
+  int w = 0, h = 0;
+  ASSERT_TRUE(host->GetSize(host->GetChild(), w, h));
+  EXPECT_EQ(w, r.getWidth());
+  EXPECT_EQ(h, r.getHeight());
+
+  // Far beyond: the scale stops at 1.5.
+  Drag(r.getWidth() - 8, r.getHeight() - 8, 2500, 1500);
+  r = Size();
+  EXPECT_EQ(r.getWidth(), 1515);
+  EXPECT_EQ(r.getHeight(), 660);
+
+  // A host that refuses keeps the old size, and so does the editor.
+  frame->accept = false;
+  const int asked = frame->resizeRequests;
+  Drag(1507, 652, 800, 350);
+  EXPECT_GT(frame->resizeRequests, asked);
+  r = Size();
+  EXPECT_EQ(r.getWidth(), 1515);
+  EXPECT_EQ(r.getHeight(), 660);
+  ASSERT_TRUE(host->GetSize(host->GetChild(), w, h));
+  EXPECT_EQ(w, 1515);
+
+  // The host's own resize fits the editor's scale into the limits and the aspect ratio.
+  ViewRect wanted(0, 0, 200, 2000);
+  ASSERT_EQ(view->checkSizeConstraint(&wanted), kResultTrue);
+  EXPECT_EQ(wanted.getWidth(), 677); // scale 0.67
+  EXPECT_EQ(wanted.getHeight(), 295);
+
+  // The host resizes its window: the editor scales to fit, and a refused drag afterwards keeps that size.
+  ViewRect hostSize(0, 0, 808, 352);
+  ASSERT_EQ(view->onSize(&hostSize), kResultTrue);
+  frame->RunFor(30);
+  EXPECT_EQ(Size().getWidth(), 808);
+  Drag(802, 346, 1000, 500);
+  EXPECT_EQ(Size().getWidth(), 808);
+  ASSERT_TRUE(host->GetSize(host->GetChild(), w, h));
+  EXPECT_EQ(w, 808);
+
+  // The host's content scale multiplies the window size.
+  frame->accept = true;
+  IPlugViewContentScaleSupport* scaling = nullptr;
+  ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling)),
+            kResultOk);
+  EXPECT_EQ(scaling->setContentScaleFactor(2.f), kResultTrue);
+  scaling->release();
+  frame->RunFor(50);
+  r = Size();
+  EXPECT_EQ(r.getWidth(), 1616);
+  EXPECT_EQ(r.getHeight(), 704);
+}
+
+TEST_F(EditorWindow, ClosingUnregistersEverythingAndReopeningKeepsTheScale)
+{
+  Drag(1003, 433, 1200, 540);
+  const ViewRect before = Size();
+  ASSERT_GT(before.getWidth(), kEditorW);
+
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_EQ(frame->NHandlers(), 0u);
+  EXPECT_EQ(host->GetChild(), 0u);
+  EXPECT_EQ(Size().getWidth(), before.getWidth()); // the size lasts while the instance lives
+  view->setFrame(nullptr);
+  view->release();
+  view = nullptr;
+
+  for (int round = 0; round < 2; ++round)
+  {
+    Open();
+    EXPECT_EQ(frame->NHandlers(), 3u);
+    const ViewRect r = Size();
+    EXPECT_EQ(r.getWidth(), before.getWidth());
+    EXPECT_EQ(r.getHeight(), before.getHeight());
+    // The reopened editor reacts.
+    const double bassMono = Value(kBassMono);
+    const float s = static_cast<float>(r.getWidth()) / kEditorW;
+    Click(static_cast<int>(61 * s), static_cast<int>(335 * s));
+    EXPECT_NE(Value(kBassMono), bassMono);
+    view->removed();
+    view->setFrame(nullptr);
+    view->release();
+    view = nullptr;
+    EXPECT_EQ(frame->NHandlers(), 0u);
+  }
+}
+
+TEST_F(EditorWindow, KeysFromTheHostReachValueEntryOnly)
+{
+  // Without an open entry the host keeps its keys (its shortcuts).
+  EXPECT_EQ(view->onKeyDown('1', 0, 0), kResultFalse);
+
+  DoubleClick(910, 279);
+  constexpr int16 kBack = 1, kReturn = 4; // the SDK's virtual key codes
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(view->onKeyDown(0, kBack, 0), kResultTrue);
+  EXPECT_EQ(view->onKeyDown('1', 0, 0), kResultTrue);
+  EXPECT_EQ(view->onKeyDown(0, kReturn, 0), kResultTrue);
+  frame->RunFor(40);
+  EXPECT_NEAR(Value(kLTrim), 4.0 / 6.0, 1e-9); // 1 dB of -3 to 3
+  EXPECT_EQ(view->onKeyDown('1', 0, 0), kResultFalse);
+}
+
+TEST_F(EditorWindow, AHostThatDestroysItsWindowFirstCanStillRemoveTheView)
+{
+  host->DestroyWindow(); // the child window goes with it; the view is still attached
+  frame->RunFor(50);
+  EXPECT_EQ(view->removed(), kResultOk); // no X error ends the process
+  EXPECT_EQ(frame->NHandlers(), 0u);
+  view->setFrame(nullptr);
+  view->release();
+  view = nullptr;
+}
+
+TEST_F(EditorWindow, LeavingTheModuleRemovesOpenViewsFromTheRunLoop)
+{
+  Module& module = Module::Get();
+  ASSERT_TRUE(module.moduleExit()); // the host's last exit: the code may be unloaded next
+  EXPECT_EQ(frame->NHandlers(), 0u);
+  EXPECT_EQ(host->GetChild(), 0u);
+  ASSERT_TRUE(module.moduleEntry(module.handle));
+}
+
+TEST_F(EditorWindow, MetersFollowTheAudioAndTheEditorIsDrawn)
+{
+  // The correlation meter under anti-phase audio, then under identical channels.
+  auto meter = [this]
+  {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    EXPECT_TRUE(host->Capture(w, h, rgba));
+    std::vector<uint8_t> strip;
+    for (int y = 397; y < 406; ++y)
+      strip.insert(strip.end(), rgba.begin() + (y * w + 455) * 4, rgba.begin() + (y * w + 684) * 4);
+    return strip;
+  };
+  frame->RunFor(300);
+  const auto antiPhaseMeter = meter();
+  antiPhase = false;
+  bool moved = false;
+  for (int i = 0; i < 60 && !moved; ++i) // up to 3 s on a slow machine
+  {
+    frame->RunFor(50);
+    moved = meter() != antiPhaseMeter;
+  }
+  EXPECT_TRUE(moved);
+
+  // The screenshot: the whole editor drawn from its bitmaps, not a blank window. Automation rests for it.
+  automate = false;
+  frame->RunFor(100);
+  iplug::igraphics::PixelImage shot;
+  ASSERT_TRUE(host->Capture(shot.width, shot.height, shot.rgba));
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i < shot.rgba.size(); i += 4)
+    colours.insert(shot.rgba[i] << 16 | shot.rgba[i + 1] << 8 | shot.rgba[i + 2]);
+  EXPECT_GT(colours.size(), 200u);
+  EXPECT_TRUE(iplug::igraphics::WritePNGFile(QUORVALE_SCREENSHOT, shot));
+}
+
+} // namespace
+} // namespace testhost
