@@ -62,6 +62,41 @@ BusLayout WidestBusLayout(const char* channelIOStr)
   return widest;
 }
 
+int IPlugProcessor::ParseChannelIOStr(const char* IOStr,
+                                      std::vector<std::unique_ptr<IOConfig>>& channelIOList,
+                                      int& totalNInChans, int& totalNOutChans, int& totalNInBuses,
+                                      int& totalNOutBuses)
+{
+  totalNInChans = totalNOutChans = totalNInBuses = totalNOutBuses = 0;
+  std::stringstream stream(IOStr ? IOStr : "");
+  std::string configuration;
+  while (stream >> configuration)
+  {
+    const auto dash = configuration.find('-');
+    if (dash == std::string::npos) continue;
+    auto config = std::make_unique<IOConfig>();
+    const std::string sides[2] = {configuration.substr(0, dash), configuration.substr(dash + 1)};
+    for (int direction : {kInput, kOutput})
+    {
+      std::stringstream buses(sides[direction]);
+      std::string bus;
+      int nChans = 0;
+      while (std::getline(buses, bus, '.'))
+      {
+        const int n = bus == "*" ? -1 : std::atoi(bus.c_str());
+        config->mBusInfo[direction].push_back({static_cast<ERoute>(direction), n});
+        nChans += std::max(n, 0);
+      }
+      int& totalChans = direction == kInput ? totalNInChans : totalNOutChans;
+      int& totalBuses = direction == kInput ? totalNInBuses : totalNOutBuses;
+      totalChans = std::max(totalChans, nChans);
+      totalBuses = std::max(totalBuses, config->NBuses(static_cast<ERoute>(direction)));
+    }
+    channelIOList.push_back(std::move(config));
+  }
+  return static_cast<int>(channelIOList.size());
+}
+
 IPlugProcessor::IPlugProcessor(const Config& config) : mLatency(config.latency)
 {
   const BusLayout layout = WidestBusLayout(config.channelIOStr);

@@ -34,6 +34,31 @@ struct BusLayout
 };
 BusLayout WidestBusLayout(const char* channelIOStr);
 
+/** One bus of a channel configuration; a wildcard "*" has -1 channels. */
+struct IBusInfo
+{
+  ERoute mDirection;
+  int mNChans;
+};
+
+/** One configuration of a channel I/O string: its input and its output buses. */
+struct IOConfig
+{
+  std::vector<IBusInfo> mBusInfo[2];
+
+  int NBuses(ERoute direction) const { return static_cast<int>(mBusInfo[direction].size()); }
+  const IBusInfo* GetBusInfo(ERoute direction, int busIdx) const
+  {
+    return busIdx >= 0 && busIdx < NBuses(direction) ? &mBusInfo[direction][static_cast<size_t>(busIdx)]
+                                                     : nullptr;
+  }
+  int NChansOnBusSAFE(ERoute direction, int busIdx) const
+  {
+    const IBusInfo* bus = GetBusInfo(direction, busIdx);
+    return bus ? bus->mNChans : 0;
+  }
+};
+
 /** The audio side of a plug-in: sample rate, block size, latency, channel connections and the host bypass. */
 class IPlugProcessor
 {
@@ -42,6 +67,12 @@ public:
   virtual ~IPlugProcessor() = default;
   IPlugProcessor(const IPlugProcessor&) = delete;
   IPlugProcessor& operator=(const IPlugProcessor&) = delete;
+
+  /** Parses a channel I/O string into its configurations; the totals are the largest over them. Returns the
+   * number of configurations. */
+  static int ParseChannelIOStr(const char* IOStr, std::vector<std::unique_ptr<IOConfig>>& channelIOList,
+                               int& totalNInChans, int& totalNOutChans, int& totalNInBuses,
+                               int& totalNOutBuses);
 
   /** Audio thread, once per block. */
   virtual void ProcessBlock(double** inputs, double** outputs, int nFrames) = 0;

@@ -1,5 +1,6 @@
 #include "IPluginBase.h"
 
+#include <cmath>
 #include <cstdarg>
 
 namespace iplug
@@ -98,7 +99,8 @@ int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos)
     double value = 0.0;
     pos = chunk.GetDouble(value, pos);
     if (pos < 0) value = 0.0;
-    GetParam(i)->Set(value);
+    // A stored value that is not a number says nothing: the parameter keeps its value.
+    if (!std::isnan(value)) GetParam(i)->Set(value);
     if (pos < 0) break;
   }
   return pos;

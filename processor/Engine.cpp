@@ -2,6 +2,7 @@
 
 #include "DenormalModeScope.h"
 #include "Limiter.h"
+#include "Powers.h"
 #include "Quorvale.h"
 
 namespace
@@ -120,8 +121,8 @@ void Quorvale::OutputSilence(int nFrames)
 
 void Quorvale::PublishCorrelation()
 {
-  const float sum = exp10f(mCorrSumLevel);
-  const float diff = exp10f(mCorrDiffLevel);
+  const float sum = PowerOfTen(mCorrSumLevel);
+  const float diff = PowerOfTen(mCorrDiffLevel);
   mMeters.mCorrelation.store(sum >= diff ? 1.f - diff / sum : sum / diff - 1.f, kRelaxed);
 }
 

@@ -1,3 +1,4 @@
+#include "Powers.h"
 #include "Quorvale.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ void Quorvale::OnParamChange(int paramIdx, iplug::EParamSource source, int)
   {
     const float d = static_cast<float>(value);
     this->*kTrimMirrors[band] = d;
-    mTrimGain[band] = exp10f(d / 20.f);
+    mTrimGain[band] = PowerOfTen(d / 20.f);
     break;
   }
   case kBypass:
@@ -139,7 +140,7 @@ void Quorvale::OnParamChange(int paramIdx, iplug::EParamSource source, int)
     break;
   case kIOTrim:
     mIOTrim = static_cast<float>(value);
-    mIOTrimGain = exp10f(mIOTrim / 20.f);
+    mIOTrimGain = PowerOfTen(mIOTrim / 20.f);
     break;
   default: // not a parameter of ours: only the push
     break;
@@ -205,7 +206,7 @@ void Quorvale::ReactToExtSC(double value, iplug::EParamSource source)
 void Quorvale::UpdateReleaseCoef(int band)
 {
   const float r = this->*kReleaseMirrors[band];
-  mReleaseCoef[band] = exp2f((r - 0.5f) * 4.f) * (mRateScale * 0.0001f);
+  mReleaseCoef[band] = ReleaseFactor(r) * (mRateScale * 0.0001f);
 }
 
 void Quorvale::UpdateOffsetLevel(int band)

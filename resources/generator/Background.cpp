@@ -21,9 +21,9 @@ constexpr double kOptionsBottom = 353.0;
 constexpr double kBassMonoBottom = 363.0; // the bass-mono column reaches below the options row
 constexpr double kFooterBottom = 436.0;
 
-const TextStyle kTitleStyle{8.5, 2.2, EAlign::kCentre};
-const TextStyle kColumnStyle{7.0, 1.2, EAlign::kCentre};
-const TextStyle kLabelStyle{7.5, 1.3, EAlign::kCentre};
+const TextStyle kTitleStyle{9.0, 1.8, EAlign::kCentre};
+const TextStyle kColumnStyle{7.5, 1.2, EAlign::kCentre};
+const TextStyle kLabelStyle{8.0, 1.2, EAlign::kCentre};
 
 void Title(cairo_t* cr, const Font& font, const char* text, double cx, double baseline)
 {
@@ -119,11 +119,41 @@ void FanMark(cairo_t* cr, double x, double baseline, double size, Colour colour)
   cairo_stroke(cr);
 }
 
+// Light falls from above the centre; the corners stay darker.
+void Vignette(cairo_t* cr)
+{
+  cairo_pattern_t* shade = cairo_pattern_create_radial(0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
+  cairo_pattern_add_color_stop_rgba(shade, 0.0, 1.0, 1.0, 1.0, 0.025);
+  cairo_pattern_add_color_stop_rgba(shade, 0.6, 0.0, 0.0, 0.0, 0.0);
+  cairo_pattern_add_color_stop_rgba(shade, 1.0, 0.0, 0.0, 0.0, 0.28);
+  cairo_matrix_t toUnit;
+  cairo_matrix_init_scale(&toUnit, 1.0 / 640.0, 1.0 / 420.0);
+  cairo_matrix_translate(&toUnit, -g::kEditorWidth * 0.5, -120.0);
+  cairo_pattern_set_matrix(shade, &toUnit);
+  cairo_rectangle(cr, 0.0, 0.0, g::kEditorWidth, g::kEditorHeight);
+  cairo_set_source(cr, shade);
+  cairo_fill(cr);
+  cairo_pattern_destroy(shade);
+}
+
 void DrawHeader(cairo_t* cr, const Font& font)
 {
   cairo_rectangle(cr, 0.0, 0.0, g::kEditorWidth, 30.0);
   FillVerticalGradient(cr, 0.0, 30.0, palette::kHeaderTop, palette::kHeaderBottom);
   HorizontalDivider(cr, 0.0, g::kEditorWidth, 30.5);
+  cairo_pattern_t* accent = cairo_pattern_create_linear(0.0, 0.0, g::kEditorWidth, 0.0);
+  cairo_pattern_add_color_stop_rgba(accent, 0.0, palette::kWidth.r, palette::kWidth.g, palette::kWidth.b,
+                                    0.0);
+  cairo_pattern_add_color_stop_rgba(accent, 0.3, palette::kWidth.r, palette::kWidth.g, palette::kWidth.b,
+                                    0.45);
+  cairo_pattern_add_color_stop_rgba(accent, 0.7, palette::kWidth.r, palette::kWidth.g, palette::kWidth.b,
+                                    0.45);
+  cairo_pattern_add_color_stop_rgba(accent, 1.0, palette::kWidth.r, palette::kWidth.g, palette::kWidth.b,
+                                    0.0);
+  cairo_rectangle(cr, 0.0, 30.0, g::kEditorWidth, 0.5);
+  cairo_set_source(cr, accent);
+  cairo_fill(cr);
+  cairo_pattern_destroy(accent);
 
   FanMark(cr, 14.0, 22.0, 11.0, palette::kWidth);
   SetColour(cr, palette::kTitle);
@@ -269,6 +299,7 @@ void MakeBackground(const Font& font, const std::string& directory)
   cairo_t* cr = canvas.Context();
   cairo_rectangle(cr, 0.0, 0.0, g::kEditorWidth, g::kEditorHeight);
   FillVerticalGradient(cr, 0.0, g::kEditorHeight, palette::kPanelTop, palette::kPanelBottom);
+  Vignette(cr);
   DrawHeader(cr, font);
   DrawBandRows(cr, font);
   DrawOptionsRow(cr, font);

@@ -140,11 +140,11 @@ void DrawWidthMeter(cairo_t* cr, const Font& font, double value)
 
   // Scale: the speaker directions and the floor ends.
   SetColour(cr, palette::kScale);
-  const TextStyle small{5.5, 0.3, EAlign::kCentre};
+  const TextStyle small{6.5, 0.3, EAlign::kCentre};
   DrawText(cr, font, "100", FanX(-kFullWidthAngle) - 9.0, FanY(-kFullWidthAngle) - 1.0, small);
   DrawText(cr, font, "100", FanX(kFullWidthAngle) + 9.0, FanY(kFullWidthAngle) - 1.0, small);
-  const TextStyle left{5.5, 0.3, EAlign::kLeft};
-  const TextStyle right{5.5, 0.3, EAlign::kRight};
+  const TextStyle left{6.5, 0.3, EAlign::kLeft};
+  const TextStyle right{6.5, 0.3, EAlign::kRight};
   DrawText(cr, font, "200", 5.0, kOriginY - 2.0, left);
   DrawText(cr, font, "200", g::kWidthMeterW - 5.0, kOriginY - 2.0, right);
   DrawText(cr, font, "0", kOriginX, FanY(0.0) - 1.2, small);

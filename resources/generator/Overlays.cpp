@@ -22,7 +22,7 @@ void DrawMaskPlate(cairo_t* cr, const Font& font, double meterY)
   const double w = g::kWidthMeterW + 2.0;
   const double h = g::kWidthMeterH + 2.0;
   RoundedRect(cr, x, y, w, h, 5.5);
-  SetColour(cr, Rgb(17, 19, 23, 0.93));
+  SetColour(cr, Rgb(17, 19, 23, 0.97));
   cairo_fill_preserve(cr);
   cairo_save(cr);
   cairo_clip_preserve(cr);

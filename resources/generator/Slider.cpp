@@ -42,7 +42,7 @@ void DrawTrack(cairo_t* cr, const Font& font)
   SetColour(cr, palette::kScale);
   const char* labels[] = {"0", "50", "100", "150", "200"};
   for (int i = 0; i < 5; ++i)
-    DrawText(cr, font, labels[i], ScaleX(i / 4.0), kGrooveY + 16.5, {6.0, 0.3, EAlign::kCentre});
+    DrawText(cr, font, labels[i], ScaleX(i / 4.0), kGrooveY + 16.5, {7.0, 0.3, EAlign::kCentre});
 
   // Groove.
   RoundedRect(cr, kTravelLeft - 4.0, kGrooveY - 2.5 + 0.6, kTravelRight - kTravelLeft + 8.0, 5.0, 2.5);

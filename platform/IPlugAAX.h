@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "Config.h"
+#include "IPlugAPIBase.h"
+#include "IPlugProcessor.h"
+#include "aax/IPlugAAX_Parameters.h"
+
+namespace iplug
+{
+
+/** The AAX plug-in base: the effect-parameters object an AAX host holds, with its render callback.
+ *
+ * Threads: the host's parameter, chunk and initialisation calls run on its own threads and enter the
+ * parameter gate (they may wait); RenderAudio runs on the audio thread and only tries the gate. The host's
+ * parameters are "Master Bypass" and then one per plug-in parameter, identified by index + 1 in decimal. */
+class IPlugAAX : public IPlugAPIBase, public IPlugProcessor, public AAX_CIPlugParameters
+{
+public:
+  IPlugAAX(const InstanceInfo& info, const Config& config);
+  ~IPlugAAX() override;
+
+  /** The reaction of every parameter once, in index order, so that every derived value is defined before the
+   * first block; the platform runs no reactions at start-up. Thread: the creating thread. */
+  void DefineDerivedValues();
+
+  // --- AAX_IEffectParameters: chunks. Host threads.
+  AAX_Result GetNumberOfChunks(int32_t* count) const override;
+  AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* chunkID) const override;
+  AAX_Result GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) const override;
+  AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) const override;
+  AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) override;
+
+  /** Audio thread: a reset before a block longer than any before it, then the block (or the host bypass). */
+  void RenderAudio(const AAX_SIPlugRenderInfo& renderInfo) override;
+
+  // --- Platform
+  void SetLatency(int latency) override;
+
+  static constexpr const char* kMasterBypassID = "MasterBypassID";
+  /** Frames converted to double precision at a time; longer blocks run in parts of this size. */
+  static constexpr int kMaxFramesPerPart = 1024;
+
+protected:
+  AAX_Result EffectInit() override;
+  void UpdateParameterNormalizedValue(HostParameter& param, double value) override;
+
+  void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
+
+private:
+  /** Tells the host a latency set while it could not be told. Host threads. */
+  void ReportPendingLatency();
+  static std::string HostParameterID(int paramIdx);
+
+  HostParameter* mMasterBypass = nullptr;     // set by EffectInit
+  std::vector<HostParameter*> mParamsByIndex; // plug-in parameter index to host parameter
+  std::atomic<bool> mLatencyReportPending{false};
+  std::vector<double> mConvertIn[2], mConvertOut[2]; // sized at construction, audio thread only
+};
+
+/** Creates one instance; made by the plug-in. */
+IPlugAAX* MakePlug(const InstanceInfo& info);
+
+} // namespace iplug

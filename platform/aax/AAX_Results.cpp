@@ -1,0 +1,26 @@
+#include "AAX.h"
+
+const char* AAX_ResultName(AAX_Result result)
+{
+  switch (result)
+  {
+  case AAX_SUCCESS:
+    return "AAX_SUCCESS";
+  case AAX_ERROR_INVALID_PARAMETER_ID:
+    return "AAX_ERROR_INVALID_PARAMETER_ID";
+  case AAX_ERROR_NULL_OBJECT:
+    return "AAX_ERROR_NULL_OBJECT";
+  case AAX_ERROR_INVALID_CHUNK_INDEX:
+    return "AAX_ERROR_INVALID_CHUNK_INDEX";
+  case AAX_ERROR_INVALID_CHUNK_ID:
+    return "AAX_ERROR_INVALID_CHUNK_ID";
+  case AAX_ERROR_UNIMPLEMENTED:
+    return "AAX_ERROR_UNIMPLEMENTED";
+  case AAX_ERROR_NOT_INITIALIZED:
+    return "AAX_ERROR_NOT_INITIALIZED";
+  case AAX_ERROR_UNKNOWN_EXCEPTION:
+    return "AAX_ERROR_UNKNOWN_EXCEPTION";
+  default:
+    return "AAX_RESULT_UNNAMED";
+  }
+}
