@@ -3,7 +3,8 @@
 #include "IBitmapControls.h"
 
 /** A bitmap knob that writes its parameter's value and unit under the knob. Alt-click resets to the
- * default, a double-click opens typed value entry, and the release sends the final value once more. */
+ * default, a double-click opens typed value entry, and the release sends the final value once more.
+ * Thread: user interface; its value is also set by pushes that the editor delegate brings to that thread. */
 class IKnobControl : public iplug::igraphics::IBKnobControl
 {
 public:
@@ -14,11 +15,18 @@ public:
   void OnMouseUp(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
   void OnMouseDblClick(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
   void Draw(iplug::igraphics::IGraphics& g) override;
+  /** The value text reaches below and beside the bitmap; it is drawn whole. */
+  iplug::igraphics::IRECT GetDrawRECT() const override
+  {
+    return mRECT.Union(
+        {mValueBounds.L - kTextOverhang, mValueBounds.T, mValueBounds.R + kTextOverhang, mValueBounds.B});
+  }
 
   const iplug::igraphics::IRECT& GetValueBounds() const { return mValueBounds; }
   const iplug::igraphics::IRECT& GetKnobBounds() const { return mKnobBounds; }
 
 private:
+  static constexpr float kTextOverhang = 16.f; // "3000 Hz" is wider than a knob
   iplug::igraphics::IRECT mValueBounds;
   iplug::igraphics::IRECT mKnobBounds;
 };

@@ -31,8 +31,10 @@ bool IPlugVST3ControllerBase::SetParamNormalized(IPlugAPIBase& plug, ParamID tag
   }
   if (tag >= static_cast<ParamID>(plug.NParams())) return false;
   ParamGateScope gate(plug.GetParamGate());
-  plug.GetParam(static_cast<int>(tag))->SetNormalized(value);
-  plug.OnParamChangeUI(static_cast<int>(tag), kHost);
+  IParam* param = plug.GetParam(static_cast<int>(tag));
+  param->SetNormalized(value);
+  // The editor's controls follow, then OnParamChangeUI; not the processor's reaction.
+  plug.SendParameterValueFromDelegate(static_cast<int>(tag), param->GetNormalized(), true);
   return false;
 }
 

@@ -82,6 +82,8 @@ public:
   bool GetMouseIsDown() const { return mMouseDown; }
 
   const IRECT& GetRECT() const { return mRECT; }
+  /** Where the control may draw: its rectangle, unless it writes outside it on purpose. */
+  virtual IRECT GetDrawRECT() const { return mRECT; }
   void SetRECT(const IRECT& r) { mRECT = r; }
   const IRECT& GetTargetRECT() const { return mTargetRECT; }
   void SetTargetRECT(const IRECT& r) { mTargetRECT = r; }

@@ -17,9 +17,7 @@ ICornerResizerControl::ICornerResizerControl(const IRECT& bounds, float size, co
 
 void ICornerResizerControl::Draw(IGraphics& g)
 {
-  const IColor& color = mDragging                                    ? mDragColor
-                        : mMouseOverColor == mColor || !mMouseIsOver ? mColor
-                                                                     : mMouseOverColor;
+  const IColor& color = mDragging ? mDragColor : mMouseIsOver ? mMouseOverColor : mColor;
   // Three diagonal grip lines, the usual corner-handle mark.
   for (int i = 1; i <= 3; ++i)
   {

@@ -22,7 +22,16 @@ void* IGEditorDelegate::OpenWindow(void* parent)
     if (!mGraphics) return nullptr;
     if (mLastScale > 0.f) mGraphics->Resize(mLastWidth, mLastHeight, mLastScale);
   }
-  return mGraphics->OpenWindow(parent);
+  try
+  {
+    return mGraphics->OpenWindow(parent);
+  }
+  catch (...)
+  {
+    // A layout that failed part-way leaves no half-built editor behind; the next opening starts afresh.
+    mGraphics.reset();
+    throw;
+  }
 }
 
 void IGEditorDelegate::CloseWindow()

@@ -33,7 +33,8 @@ public:
   LayoutFunc mLayoutFunc;
 
   /** Thread: user interface; it becomes the editor's thread. Creates the graphics object when there is none,
-   * restores the size and scale of the last closing, opens it (which lays it out). Returns the window. */
+   * restores the size and scale of the last closing, opens it (which lays it out). Returns the window. An
+   * exception from the factory or the layout passes on, and no graphics object is left. */
   void* OpenWindow(void* parent);
   /** Thread: user interface. Keeps size and scale, then destroys the graphics object and its controls. */
   void CloseWindow();

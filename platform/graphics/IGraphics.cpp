@@ -70,7 +70,7 @@ void IGraphics::SetScaleConstraints(float lo, float hi)
 
 void IGraphics::Resize(int width, int height, float scale)
 {
-  if (!(scale == scale)) scale = mDrawScale;
+  if (std::isnan(scale)) scale = mDrawScale;
   scale = std::clamp(scale, mMinScale, mMaxScale);
   const bool rescaled = scale != mDrawScale;
   mWidth = width;
@@ -94,9 +94,12 @@ IBitmap IGraphics::LoadBitmap(const char* name, int nStates, bool framesAreHoriz
   if (auto found = mBitmapCache.find(key); found != mBitmapCache.end()) return found->second;
 
   if (targetScale <= 0) targetScale = std::max(1, static_cast<int>(std::ceil(mScreenScale)));
-  std::vector<int> scales{targetScale};
-  for (int s = 4; s >= 1; --s)
-    if (s != targetScale) scales.push_back(s);
+  // The target first, then sharper files, then coarser ones.
+  std::vector<int> scales;
+  for (int s = targetScale; s <= 4; ++s)
+    scales.push_back(s);
+  for (int s = targetScale - 1; s >= 1; --s)
+    scales.push_back(s);
 
   for (int scale : scales)
   {
@@ -172,7 +175,7 @@ void IGraphics::DisableControl(int paramIdx, bool disable)
 void IGraphics::SetControlValuesFromDelegate(int paramIdx, double normalizedValue)
 {
   for (const auto& c : mControls)
-    if (c->GetParamIdx() == paramIdx && c.get() != mMouseCapture) c->SetValueFromDelegate(normalizedValue);
+    if (c->GetParamIdx() == paramIdx) c->SetValueFromDelegate(normalizedValue);
 }
 
 void IGraphics::UpdatePeerControls(const IControl& source, int paramIdx)
@@ -283,7 +286,7 @@ void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IREC
 void IGraphics::CreatePopupMenu(IControl& control, std::vector<std::string> items, int chosen,
                                 const IRECT& bounds, int valIdx)
 {
-  mTextEntry.BeginMenu(control, valIdx, bounds, std::move(items), chosen);
+  mTextEntry.BeginMenu(control, valIdx, bounds, std::move(items), chosen, static_cast<float>(mHeight));
 }
 
 // --- Frames ---
@@ -294,9 +297,11 @@ bool IGraphics::IsDirty(IRECT& area) const
   ForAllControls(
       [&dirty](IControl& c)
       {
-        if (c.IsDirty()) dirty = dirty.Union(c.GetRECT());
+        if (c.IsDirty()) dirty = dirty.Union(c.GetDrawRECT());
       });
-  if (mTextEntry.IsActive() || !(mLastDrawn == IRECT{})) dirty = dirty.Union(mLastDrawn);
+  // An open entry redraws every frame (its caret); a closed one once more, to clear its place.
+  if (mTextEntry.IsActive()) dirty = dirty.Union(mTextEntry.GetDrawRECT());
+  dirty = dirty.Union(mLastDrawn);
   area = dirty;
   return !dirty.Empty();
 }
@@ -311,7 +316,7 @@ void IGraphics::Draw()
 
 void IGraphics::DrawControl(IControl& control)
 {
-  mBackend->PushClip(control.GetRECT());
+  mBackend->PushClip(control.GetDrawRECT());
   control.Draw(*this);
   mBackend->PopClip();
   control.SetClean();

@@ -30,8 +30,9 @@ void ITextEntry::BeginText(IControl& control, int valIdx, const IRECT& rect, con
 }
 
 void ITextEntry::BeginMenu(IControl& control, int valIdx, const IRECT& rect, std::vector<std::string> items,
-                           int chosen)
+                           int chosen, float maxBottom)
 {
+  mMenuAbove = rect.B + kMenuItemHeight * static_cast<float>(items.size()) > maxBottom;
   mControl = &control;
   mValIdx = valIdx;
   mIsMenu = true;
@@ -159,8 +160,19 @@ void ITextEntry::End()
 IRECT ITextEntry::GetMenuItemRECT(int itemIdx) const
 {
   const float w = mRECT.W() < 90.f ? 90.f : mRECT.W();
-  const float top = mRECT.B + kMenuItemHeight * static_cast<float>(itemIdx);
+  const float first = mMenuAbove ? mRECT.T - kMenuItemHeight * static_cast<float>(mItems.size()) : mRECT.B;
+  const float top = first + kMenuItemHeight * static_cast<float>(itemIdx);
   return {mRECT.L, top, mRECT.L + w, top + kMenuItemHeight};
+}
+
+IRECT ITextEntry::GetDrawRECT() const
+{
+  if (!IsActive()) return {};
+  if (!mIsMenu) return mRECT;
+  IRECT all;
+  for (int i = 0; i < static_cast<int>(mItems.size()); ++i)
+    all = all.Union(GetMenuItemRECT(i));
+  return all;
 }
 
 int ITextEntry::MenuItemAt(float x, float y) const

@@ -35,8 +35,9 @@ public:
   bool IsMenu() const { return mIsMenu; }
 
   void BeginText(IControl& control, int valIdx, const IRECT& rect, const IText& style, std::string text);
-  void BeginMenu(IControl& control, int valIdx, const IRECT& rect, std::vector<std::string> items,
-                 int chosen);
+  /** The menu opens under rect, or above it when it would reach below maxBottom. */
+  void BeginMenu(IControl& control, int valIdx, const IRECT& rect, std::vector<std::string> items, int chosen,
+                 float maxBottom);
 
   /** Typed UTF-8 text at the caret (text field only). */
   void OnText(const char* utf8);
@@ -57,6 +58,8 @@ public:
   int GetHighlighted() const { return mHighlighted; }
   /** The rectangle of a menu item, under the control it belongs to. */
   IRECT GetMenuItemRECT(int itemIdx) const;
+  /** Everything the entry covers when drawn: the field, or all menu items. */
+  IRECT GetDrawRECT() const;
   /** The menu item at a point, or -1. */
   int MenuItemAt(float x, float y) const;
 
@@ -72,6 +75,7 @@ private:
   size_t mCaret = 0;
   std::vector<std::string> mItems;
   int mHighlighted = -1;
+  bool mMenuAbove = false;
 };
 
 } // namespace iplug::igraphics

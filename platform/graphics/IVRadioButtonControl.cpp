@@ -10,7 +10,7 @@ namespace iplug::igraphics
 
 namespace
 {
-constexpr float kTextGap = 5.f;
+constexpr float kTextGap = 3.f;
 }
 
 IVRadioButtonControl::IVRadioButtonControl(const IRECT& bounds, int paramIdx,
@@ -72,8 +72,12 @@ void IVRadioButtonControl::Draw(IGraphics& g)
       text.mAlign = EAlign::Near;
       text.mVAlign = EVAlign::Middle;
       const IRECT cell = GetOptionRECT(i);
-      g.DrawText(text, mOptions[static_cast<size_t>(i)].c_str(),
-                 {button.R + kTextGap, cell.T, cell.R, cell.B}, &mBlend);
+      const IRECT textRect{button.R + kTextGap, cell.T, cell.R, cell.B};
+      const char* name = mOptions[static_cast<size_t>(i)].c_str();
+      // A name wider than its cell is drawn smaller rather than cut off.
+      const float width = g.MeasureText(text, name);
+      if (width > textRect.W() && width > 0.f) text.mSize *= textRect.W() / width;
+      g.DrawText(text, name, textRect, &mBlend);
     }
   }
 }

@@ -128,4 +128,49 @@ TEST(EngineAllocations, NoneWhileTheParameterGateIsHeldElsewhere)
   holder.join();
 }
 
+TEST(EngineAllocations, NoneWhenAutomationReachesAnOpenEditor)
+{
+  // The editor belongs to its own thread: automation on this one only notes what the next idle tick updates.
+  Host host;
+  Quorvale& plug = host.plug();
+  std::atomic<int> stage{0};
+  std::thread editor(
+      [&]
+      {
+        plug.OpenWindow(nullptr);
+        stage = 1;
+        while (stage != 2)
+          std::this_thread::yield();
+        plug.OnTimer();
+        plug.CloseWindow();
+      });
+  while (stage != 1)
+    std::this_thread::yield();
+
+  const Stereo noise = Noise(kBlock, 1, 0.9f);
+  std::vector<double> in[4], out[2];
+  for (auto& b : in)
+    b.assign(noise.l.begin(), noise.l.end());
+  for (auto& b : out)
+    b.resize(kBlock);
+  double* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+  double* outputs[2] = {out[0].data(), out[1].data()};
+  plug.Process(inputs, outputs, kBlock);
+  allocation_hooks::ResetCounted();
+  {
+    CountingScope counting;
+    for (int block = 0; block < 50; ++block)
+    {
+      plug.SetParameterFromHost(kBandMode, (block % 3) * 0.5);
+      plug.SetParameterFromHost(kBassMono, block % 2);
+      plug.SetParameterFromHost(kLWidth, 0.01 * block);
+      plug.Process(inputs, outputs, kBlock);
+    }
+  }
+  const long allocations = allocation_hooks::Counted();
+  stage = 2;
+  editor.join();
+  EXPECT_EQ(allocations, 0);
+}
+
 } // namespace

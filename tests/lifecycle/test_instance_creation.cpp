@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AllocationHooks.h"
+#include "IGraphics.h"
 #include "Quorvale.h"
 
 namespace
@@ -94,4 +95,37 @@ TEST(InstanceCreation, ConstructionsOnTwoThreadsDoNotInterleave)
     EXPECT_NE(a, nullptr);
     EXPECT_NE(b, nullptr);
   }
+}
+
+// Every allocation of an editor's opening in turn fails: nothing of the half-built editor stays, and the
+// opening after that builds the whole editor.
+TEST(EditorCreation, FailedOpeningLeavesNoEditorAndTheNextOneWorks)
+{
+  const auto plugin = Create();
+  auto& plug = static_cast<Quorvale&>(*plugin);
+  int failures = 0;
+  for (long failAt = 0;; ++failAt)
+  {
+    const long before = LiveObjects();
+    allocation_hooks::FailAfter(failAt);
+    try
+    {
+      plug.OpenWindow(nullptr);
+    }
+    catch (const std::bad_alloc&)
+    {
+      allocation_hooks::FailAfter(-1);
+      ++failures;
+      EXPECT_EQ(plug.GetUI(), nullptr);
+      EXPECT_EQ(LiveObjects(), before) << "failing allocation " << failAt;
+      continue;
+    }
+    allocation_hooks::FailAfter(-1);
+    break;
+  }
+  ASSERT_NE(plug.GetUI(), nullptr);
+  EXPECT_EQ(plug.GetUI()->NControls(), 44);
+  EXPECT_TRUE(plug.mEditorLaidOut);
+  EXPECT_GT(failures, 44);
+  plug.CloseWindow();
 }

@@ -1,0 +1,255 @@
+// The knob and slider controls as the layout makes them: frames, value text, mouse gestures, value entry
+// and the look of a disabled control.
+#include <gtest/gtest.h>
+
+#include "EditorTestSupport.h"
+#include "IKnobControl.h"
+#include "ISliderControl.h"
+
+namespace
+{
+using namespace editor_test;
+using reactions_test::HostEvent;
+using reactions_test::Norm;
+using reactions_test::PerformEdits;
+
+constexpr IMouseMod kAlt{true, false, false, false, true};
+
+// The low band's controls: never disabled by the band count.
+constexpr IRECT kLReleaseKnob{664.f, 249.f, 724.f, 309.f};
+constexpr float kLWidthY = 258.5f;
+constexpr float kTrackL = 369.f, kTrackR = 611.f; // the track bitmap is 242 points wide
+constexpr float kHandle = 18.f;
+
+std::vector<DrawCall> OfKind(const std::vector<DrawCall>& calls, DrawCall::EKind kind)
+{
+  std::vector<DrawCall> out;
+  for (const DrawCall& c : calls)
+    if (c.kind == kind) out.push_back(c);
+  return out;
+}
+
+TEST(KnobControl, ValueSelectsFrameOnePlusRoundedValueTimesFramesLessOne)
+{
+  Editor editor;
+  editor.Open();
+  IControl& knob = editor.Control(kLRelease);
+  const struct
+  {
+    double value;
+    int frame;
+  } cases[] = {{0.0, 1}, {0.004, 1}, {0.005, 2}, {0.5, 51}, {1.0, 101}};
+  for (const auto& c : cases)
+  {
+    knob.SetValueFromDelegate(c.value);
+    const auto bitmaps = OfKind(editor.DrawOf(knob), DrawCall::kBitmap);
+    ASSERT_EQ(bitmaps.size(), 1u);
+    EXPECT_EQ(bitmaps[0].srcY, 60.f * static_cast<float>(c.frame - 1)) << c.value;
+    EXPECT_EQ(bitmaps[0].rect, kLReleaseKnob);
+  }
+}
+
+TEST(KnobAndSlider, DrawValueTextWithLabelOnlyWhenThereIsOne)
+{
+  Editor editor;
+  editor.Open();
+  const struct
+  {
+    int paramIdx;
+    const char* text;
+    IRECT bounds;
+  } cases[] = {
+      {kLRelease, "0.50", {664.f, 293.f, 724.f, 313.f}},                    // no label: no trailing blank
+      {kIOTrim, "0.0 dB", {842.f, 420.f, 902.f, 440.f}},                    // a blank, then the label
+      {kLWidth, "100 %", {369.f, kLWidthY + 42.f, 611.f, kLWidthY + 64.f}}, // under the 60-point track
+  };
+  for (const auto& c : cases)
+  {
+    const auto texts = OfKind(editor.DrawOf(editor.Control(c.paramIdx)), DrawCall::kText);
+    ASSERT_EQ(texts.size(), 1u) << c.paramIdx;
+    EXPECT_EQ(texts[0].text, c.text);
+    EXPECT_EQ(texts[0].rect, c.bounds) << c.paramIdx;
+    EXPECT_EQ(texts[0].style.mSize, 17.f);
+    EXPECT_EQ(texts[0].style.mFGColor, COLOR_RED);
+    EXPECT_STREQ(texts[0].style.mFont, "Poppins-Medium");
+    EXPECT_EQ(texts[0].style.mAlign, EAlign::Center);
+    EXPECT_EQ(texts[0].style.mVAlign, EVAlign::Top);
+  }
+}
+
+TEST(KnobAndSlider, AltClickResetsButOnlyTheSliderDragsOnFromTheDefault)
+{
+  Editor editor;
+  IGraphics& ui = editor.Open();
+
+  // Slider: default 100 % (0.5); a drag of 22.4 points is a tenth of the track less a handle.
+  editor.plug->SetParameterFromHost(kLWidth, 0.8);
+  ui.OnMouseDown(500.f, kLWidthY + 10.f, kAlt);
+  EXPECT_DOUBLE_EQ(editor.Control(kLWidth).GetValue(), 0.5);
+  ui.OnMouseDrag(522.4f, kLWidthY + 10.f, 22.4f, 0.f, {});
+  EXPECT_NEAR(editor.plug->GetParam(kLWidth)->GetNormalized(), 0.6, 1e-6);
+  ui.OnMouseUp(522.4f, kLWidthY + 10.f, {});
+
+  // Knob: default 0.5; four times its 60-point height sweeps the range, so 24 points up is a tenth.
+  editor.plug->SetParameterFromHost(kLRelease, 0.8);
+  ui.OnMouseDown(694.f, 279.f, kAlt);
+  EXPECT_DOUBLE_EQ(editor.Control(kLRelease).GetValue(), 0.5);
+  EXPECT_DOUBLE_EQ(editor.plug->GetParam(kLRelease)->Value(), 0.5);
+  ui.OnMouseDrag(694.f, 255.f, 0.f, -24.f, {});
+  EXPECT_NEAR(editor.plug->GetParam(kLRelease)->Value(), 0.9, 1e-9);
+  ui.OnMouseUp(694.f, 255.f, {});
+}
+
+TEST(KnobAndSlider, ShiftOrControlDragsTenTimesFinerAndTheWheelSteps)
+{
+  Editor editor;
+  IGraphics& ui = editor.Open();
+  for (const IMouseMod fine :
+       {IMouseMod{true, false, true, false, false}, IMouseMod{true, false, false, true, false}})
+  {
+    editor.plug->SetParameterFromHost(kLRelease, 0.5);
+    ui.OnMouseDown(694.f, 279.f, fine);
+    ui.OnMouseDrag(694.f, 255.f, 0.f, -24.f, fine);
+    ui.OnMouseUp(694.f, 255.f, fine);
+    EXPECT_NEAR(editor.plug->GetParam(kLRelease)->Value(), 0.51, 1e-9);
+  }
+  // A wheel step is a hundredth, a fine one a thousandth, rounded to the parameter's step.
+  editor.plug->SetParameterFromHost(kLWidth, 0.5);
+  ui.OnMouseWheel(450.f, kLWidthY + 5.f, {}, 1.f);
+  EXPECT_NEAR(editor.plug->GetParam(kLWidth)->GetNormalized(), 0.51, 1e-9);
+  ui.OnMouseWheel(450.f, kLWidthY + 5.f, {true, false, true, false, false}, -1.f);
+  EXPECT_NEAR(editor.plug->GetParam(kLWidth)->GetNormalized(), 0.509, 1e-9);
+}
+
+TEST(SliderControl, ClickPutsTheHandleCentreUnderTheMouse)
+{
+  const float left = kTrackL + 0.5f * kHandle, span = (kTrackR - 0.5f * kHandle) - left;
+  const struct
+  {
+    float x;
+    double value;
+  } cases[] = {
+      {kTrackL, 0.0},
+      {left - 0.1f, 0.0},
+      {left + 0.3f * span, 0.3},
+      {left + 0.12345f * span, 0.123},
+      {left + 0.12355f * span, 0.124},
+      {kTrackR - 0.5f * kHandle + 0.1f, 1.0},
+      {kTrackR - 0.01f, 1.0},
+  };
+  for (const auto& c : cases)
+  {
+    Editor editor;
+    editor.Open();
+    editor.Click(c.x, kLWidthY + 5.f);
+    EXPECT_NEAR(editor.Control(kLWidth).GetValue(), c.value, 1e-9) << c.x;
+    EXPECT_NEAR(editor.plug->GetParam(kLWidth)->GetNormalized(), c.value, 1e-9) << c.x;
+  }
+}
+
+TEST(SliderControl, ClickBelowTheHandleHeightDoesNotReachIt)
+{
+  Editor editor;
+  editor.Open();
+  editor.Click(400.f, kLWidthY + 34.5f); // on the track image, below the 34-point handle
+  EXPECT_DOUBLE_EQ(editor.Control(kLWidth).GetValue(), 0.5);
+  EXPECT_TRUE(editor.plug->TakeHostEvents().empty());
+  editor.Click(400.f, kLWidthY + 33.5f);
+  EXPECT_NE(editor.Control(kLWidth).GetValue(), 0.5);
+}
+
+TEST(KnobAndSlider, ReleaseSendsTheFinalValueOnceMore)
+{
+  Editor editor;
+  IGraphics& ui = editor.Open();
+
+  ui.OnMouseDown(694.f, 279.f, {});
+  ui.OnMouseDrag(694.f, 255.f, 0.f, -24.f, {});
+  ui.OnMouseUp(694.f, 255.f, {});
+  const double dragged = Norm(*editor.plug, kLRelease, 0.6);
+  auto events = editor.plug->TakeHostEvents();
+  EXPECT_EQ(PerformEdits(events),
+            (std::vector<std::pair<int, double>>{{kLRelease, dragged}, {kLRelease, dragged}}));
+  EXPECT_EQ(events.front(), (HostEvent{HostEvent::kBeginEdit, kLRelease, 0.0}));
+  EXPECT_EQ(events.back(), (HostEvent{HostEvent::kEndEdit, kLRelease, 0.0}));
+
+  editor.plug->SetParameterFromHost(kLWidth, 0.9);
+  editor.Click(450.f, kLWidthY + 5.f, kAlt);
+  events = editor.plug->TakeHostEvents();
+  EXPECT_EQ(PerformEdits(events), (std::vector<std::pair<int, double>>{{kLWidth, 0.5}, {kLWidth, 0.5}}));
+}
+
+TEST(KnobAndSlider, DoubleClickOpensATextFieldCentredOnTheControl)
+{
+  Editor editor;
+  IGraphics& ui = editor.Open();
+  ITextEntry& entry = ui.GetTextEntry();
+
+  ui.OnMouseDblClick(694.f, 279.f, {});
+  ASSERT_TRUE(entry.IsActive());
+  EXPECT_FALSE(entry.IsMenu());
+  EXPECT_EQ(entry.GetRECT(), (IRECT{674.f, 271.f, 714.f, 287.f}));
+  EXPECT_EQ(entry.GetText(), "0.50");
+  EXPECT_EQ(entry.GetStyle().mSize, 17.f);
+  for (int i = 0; i < 4; ++i)
+    entry.OnKey(EKey::Backspace);
+  entry.OnText("0.25");
+  entry.OnKey(EKey::Enter);
+  EXPECT_FALSE(entry.IsActive());
+  EXPECT_DOUBLE_EQ(editor.plug->GetParam(kLRelease)->Value(), 0.25);
+  EXPECT_EQ(editor.Control(kLRelease).GetText().mSize, 17.f);
+
+  // Typed values are limited to the range.
+  ui.OnMouseDblClick(450.f, kLWidthY + 5.f, {});
+  EXPECT_EQ(entry.GetRECT(), (IRECT{470.f, kLWidthY + 22.f, 510.f, kLWidthY + 38.f}));
+  entry.OnKey(EKey::Home);
+  entry.OnText("9");
+  entry.OnKey(EKey::Enter);
+  EXPECT_DOUBLE_EQ(editor.plug->GetParam(kLWidth)->Value(), 200.0);
+
+  // Escape leaves the value alone.
+  ui.OnMouseDblClick(694.f, 279.f, {});
+  entry.OnText("7");
+  entry.OnKey(EKey::Escape);
+  EXPECT_DOUBLE_EQ(editor.plug->GetParam(kLRelease)->Value(), 0.25);
+}
+
+TEST(ValueEntry, EnumeratedParameterGetsAMenuOfItsDisplayTexts)
+{
+  Editor editor;
+  IGraphics& ui = editor.Open();
+  IControl& bassMono = editor.Control(kBassMono);
+  bassMono.DisablePrompt(false);
+  bassMono.PromptUserInput(0);
+  ITextEntry& entry = ui.GetTextEntry();
+  ASSERT_TRUE(entry.IsMenu());
+  const auto& items = entry.GetMenuItems();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1], editor.plug->GetParam(kBassMono)->GetDisplayText(1));
+  EXPECT_EQ(entry.GetHighlighted(), 0);
+  entry.ChooseMenuItem(1);
+  EXPECT_DOUBLE_EQ(editor.plug->GetParam(kBassMono)->Value(), 1.0);
+  EXPECT_DOUBLE_EQ(bassMono.GetValue(), 1.0);
+}
+
+TEST(KnobAndSlider, DisabledDrawBitmapsAtQuarterWeightAndTextAtFullWeight)
+{
+  Editor editor;
+  IGraphics& ui = editor.Open();
+  editor.plug->SetParameterFromHost(kBandMode, 1.0); // one band: the mid and high bands are disabled
+  for (int paramIdx : {kMRelease, kMWidth})
+  {
+    IControl& control = editor.Control(paramIdx);
+    ASSERT_TRUE(control.IsDisabled());
+    for (const DrawCall& call : editor.DrawOf(control))
+      EXPECT_EQ(call.weight, call.kind == DrawCall::kBitmap ? 0.25f : 1.f) << paramIdx;
+  }
+  // And it ignores the mouse.
+  const double before = editor.plug->GetParam(kMRelease)->Value();
+  editor.Click(694.f, 188.f, kAlt);
+  ui.OnMouseDblClick(694.f, 188.f, {});
+  EXPECT_FALSE(ui.GetTextEntry().IsActive());
+  EXPECT_EQ(editor.plug->GetParam(kMRelease)->Value(), before);
+}
+
+} // namespace

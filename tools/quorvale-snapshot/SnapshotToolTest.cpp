@@ -1,0 +1,150 @@
+// The snapshot tool as a user runs it: picture sizes by scale, meters that move with audio, and refusals
+// that leave no picture behind.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "IDrawBackend.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+using iplug::igraphics::PixelImage;
+
+class SnapshotTool : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    mDir = fs::temp_directory_path() / ("quorvale-snapshot-test-" + std::to_string(::getpid()));
+    fs::create_directories(mDir);
+  }
+  void TearDown() override { fs::remove_all(mDir); }
+
+  fs::path At(const char* name) const { return mDir / name; }
+
+  int Run(const std::string& args)
+  {
+    const fs::path errors = mDir / "stderr.txt";
+    const std::string command =
+        std::string(QUORVALE_SNAPSHOT) + " " + args + " 2>" + errors.string() + " >/dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream stream(errors);
+    std::stringstream text;
+    text << stream.rdbuf();
+    mErrors = text.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  void WriteWideNoise(const fs::path& path)
+  {
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<float> samples(2 * 24000);
+    unsigned seed = 1;
+    for (float& s : samples)
+    {
+      seed = seed * 1664525u + 1013904223u;
+      s = 0.5f * (static_cast<float>(seed >> 8) / 16777216.f - 0.5f);
+    }
+    sf_writef_float(file, samples.data(), 24000);
+    sf_close(file);
+  }
+
+  fs::path mDir;
+  std::string mErrors;
+};
+
+PixelImage Load(const fs::path& path)
+{
+  PixelImage image;
+  iplug::igraphics::DecodePNGFile(path.string(), image);
+  return image;
+}
+
+bool RegionDiffers(const PixelImage& a, const PixelImage& b, int l, int t, int r, int bottom)
+{
+  for (int y = t; y < bottom; ++y)
+    for (int x = l; x < r; ++x)
+      for (int c = 0; c < 4; ++c)
+      {
+        const size_t i =
+            (static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)) * 4 + c;
+        if (a.rgba[i] != b.rgba[i]) return true;
+      }
+  return false;
+}
+
+TEST_F(SnapshotTool, PictureSizeFollowsTheScale)
+{
+  const struct
+  {
+    const char* scale;
+    int width, height;
+  } cases[] = {{"0.67", 677, 295}, {"1", 1010, 440}, {"1.5", 1515, 660}};
+  for (const auto& c : cases)
+  {
+    ASSERT_EQ(Run(std::string("--scale ") + c.scale + " '" + At("out.png").string() + "'"), 0) << mErrors;
+    const PixelImage image = Load(At("out.png"));
+    EXPECT_EQ(image.width, c.width) << c.scale;
+    EXPECT_EQ(image.height, c.height) << c.scale;
+  }
+}
+
+TEST_F(SnapshotTool, AudioMovesTheMetersAndSettingsMoveTheControls)
+{
+  WriteWideNoise(At("noise.wav"));
+  ASSERT_EQ(Run("'" + At("still.png").string() + "'"), 0) << mErrors;
+  ASSERT_EQ(Run("--audio '" + At("noise.wav").string() + "' '" + At("moving.png").string() + "'"), 0)
+      << mErrors;
+  ASSERT_EQ(Run("--set 'H-Width=150' --preset 0 '" + At("wide.png").string() + "'"), 0) << mErrors;
+  const PixelImage still = Load(At("still.png")), moving = Load(At("moving.png")),
+                   wide = Load(At("wide.png"));
+  EXPECT_TRUE(RegionDiffers(still, moving, 455, 397, 684, 406)); // correlation meter
+  EXPECT_TRUE(RegionDiffers(still, moving, 103, 244, 343, 309)); // low-band width meter
+  EXPECT_FALSE(RegionDiffers(still, moving, 664, 63, 724, 123)); // a knob
+  EXPECT_TRUE(RegionDiffers(still, wide, 369, 72, 611, 140));    // the high-band slider
+}
+
+TEST_F(SnapshotTool, RefusesWhatItCannotDoAndWritesNothing)
+{
+  const std::string out = " '" + At("out.png").string() + "'";
+  const struct
+  {
+    std::string args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"--bogus" + out, 2, "unknown option"},
+      {"--scale 3" + out, 2, "--scale"},
+      {"--scale" + out, 2, "--scale"},
+      {"", 2, "OUTPUT"},
+      {"--set 'Nope=1'" + out, 1, "Nope"},
+      {"--set 'L-Width=wide'" + out, 1, "L-Width"},
+      {"--preset 'No Such Preset'" + out, 1, "No Such Preset"},
+      {"--audio '" + At("missing.wav").string() + "'" + out, 1, "missing.wav"},
+      {"'" + At("no/such/folder/out.png").string() + "'", 1, "no such folder"},
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(Run(c.args), c.status) << c.args;
+    EXPECT_NE(mErrors.find(c.says), std::string::npos) << c.args << "\n" << mErrors;
+    EXPECT_FALSE(fs::exists(At("out.png"))) << c.args;
+  }
+}
+
+} // namespace
