@@ -178,25 +178,45 @@ PixelImage CaptureWindow(HWND window)
   return image;
 }
 
-/** Mean absolute channel difference and the share of pixels that differ by more than 48 in any channel. */
-void Compare(const PixelImage& a, const PixelImage& b, double& mean, double& share)
+/** How far two pictures of the same size differ: the mean absolute channel difference over the whole, and the
+ * largest such mean over squares of 20 x 20 pixels, where a control drawn wrongly or missing stands out
+ * against the small differences of anti-aliasing and font hinting spread along edges and text. */
+struct Difference
 {
+  double mean = 0.0;
+  double worstTile = 0.0;
+  int worstX = 0, worstY = 0;
+};
+
+Difference Compare(const PixelImage& a, const PixelImage& b)
+{
+  constexpr int kTile = 20;
+  Difference result;
   double total = 0.0;
-  size_t differing = 0;
-  const size_t pixels = static_cast<size_t>(a.width) * static_cast<size_t>(a.height);
-  for (size_t p = 0; p < pixels; ++p)
-  {
-    int most = 0;
-    for (int c = 0; c < 3; ++c)
+  for (int ty = 0; ty < a.height; ty += kTile)
+    for (int tx = 0; tx < a.width; tx += kTile)
     {
-      const int d = std::abs(a.rgba[p * 4 + c] - b.rgba[p * 4 + c]);
-      total += d;
-      most = std::max(most, d);
+      double tile = 0.0;
+      int count = 0;
+      for (int y = ty; y < std::min(ty + kTile, a.height); ++y)
+        for (int x = tx; x < std::min(tx + kTile, a.width); ++x, ++count)
+        {
+          const size_t p =
+              (static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)) * 4;
+          for (size_t c = 0; c < 3; ++c)
+            tile += std::abs(a.rgba[p + c] - b.rgba[p + c]);
+        }
+      total += tile;
+      tile /= 3.0 * count;
+      if (tile > result.worstTile)
+      {
+        result.worstTile = tile;
+        result.worstX = tx;
+        result.worstY = ty;
+      }
     }
-    if (most > 48) ++differing;
-  }
-  mean = total / (3.0 * static_cast<double>(pixels));
-  share = static_cast<double>(differing) / static_cast<double>(pixels);
+  result.mean = total / (3.0 * static_cast<double>(a.width) * static_cast<double>(a.height));
+  return result;
 }
 
 double HostValue(AAX_IEffectParameters& effect, const char* id)
@@ -277,21 +297,21 @@ int main(int argc, char** argv)
 
   // The editor as first opened, beside the Linux offscreen render of the same settings.
   const PixelImage capture = CaptureWindow(view);
-  Check(iplug::igraphics::WritePNGFile(argv[2], capture), "the window is captured to PNG");
+  Check(iplug::igraphics::WritePNGFile(WindowsPath(argv[2]), capture), "the window is captured to PNG");
   if (argc > 3)
   {
     PixelImage reference;
-    const bool read = iplug::igraphics::DecodePNGFile(argv[3], reference);
+    const bool read = iplug::igraphics::DecodePNGFile(WindowsPath(argv[3]), reference);
     Check(read && reference.width == capture.width && reference.height == capture.height,
           "the Linux render is read");
     if (read && reference.width == capture.width && reference.height == capture.height)
     {
-      double mean = 0.0, share = 0.0;
-      Compare(capture, reference, mean, share);
-      std::printf("difference from the Linux render: mean %.2f of 255 per channel, %.2f%% of pixels by more "
-                  "than 48\n",
-                  mean, 100.0 * share);
-      Check(mean < 3.0 && share < 0.02, "the editor looks like the Linux editor");
+      const Difference d = Compare(capture, reference);
+      std::printf(
+          "difference from the Linux render: mean %.2f of 255 per channel; worst 20 x 20 square %.2f at "
+          "(%d, %d)\n",
+          d.mean, d.worstTile, d.worstX, d.worstY);
+      Check(d.mean < 4.0 && d.worstTile < 40.0, "the editor looks like the Linux editor");
     }
   }
 

@@ -9,6 +9,10 @@ using std::min;
 
 #include <gdiplus.h>
 
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -100,6 +104,40 @@ gp::RectF ToRectF(const IRECT& r)
   return gp::RectF(r.L, r.T, r.W(), r.H());
 }
 
+/** A font's vertical metrics as fractions of its em. Text is aligned by the 'hhea' ascent and descent (both
+ * positive), as the Linux backend does; GDI+ draws the baseline the Windows ascent ('OS/2' usWinAscent) below
+ * the point it is given. */
+struct VerticalMetrics
+{
+  float ascent = 0.f, descent = 0.f, windowsAscent = 0.f;
+};
+
+bool ReadVerticalMetrics(const uint8_t* data, size_t size, VerticalMetrics& out)
+{
+  const auto u16 = [data](size_t at) { return static_cast<uint16_t>((data[at] << 8) | data[at + 1]); };
+  const auto u32 = [&](size_t at) { return static_cast<uint32_t>((u16(at) << 16) | u16(at + 2)); };
+  if (size < 12) return false;
+  const size_t tables = u16(4);
+  if (size < 12 + tables * 16) return false;
+  size_t head = 0, hhea = 0, os2 = 0;
+  for (size_t i = 0; i < tables; ++i)
+  {
+    const size_t record = 12 + i * 16;
+    const uint32_t offset = u32(record + 8), length = u32(record + 12);
+    if (offset > size || length > size - offset) return false;
+    if (std::memcmp(data + record, "head", 4) == 0 && length >= 54) head = offset;
+    if (std::memcmp(data + record, "hhea", 4) == 0 && length >= 36) hhea = offset;
+    if (std::memcmp(data + record, "OS/2", 4) == 0 && length >= 78) os2 = offset;
+  }
+  if (!head || !hhea || !os2) return false;
+  const float unitsPerEm = u16(head + 18);
+  if (unitsPerEm <= 0.f) return false;
+  out.ascent = static_cast<int16_t>(u16(hhea + 4)) / unitsPerEm;
+  out.descent = -static_cast<int16_t>(u16(hhea + 6)) / unitsPerEm;
+  out.windowsAscent = u16(os2 + 74) / unitsPerEm;
+  return true;
+}
+
 /** Straight RGBA from 32-bit BGRA rows, premultiplied or not. */
 void ReadBGRA(const uint8_t* bits, int stride, int width, int height, bool premultiplied, PixelImage& out)
 {
@@ -143,7 +181,12 @@ struct GdiPlusBackend::Impl
 
   gp::PrivateFontCollection fontCollection;
   std::vector<std::vector<uint8_t>> fontData; // AddMemoryFont needs the bytes while the collection lives
-  std::map<std::string, std::unique_ptr<gp::FontFamily>> fonts;
+  struct Font
+  {
+    std::unique_ptr<gp::FontFamily> family;
+    VerticalMetrics metrics;
+  };
+  std::map<std::string, Font> fonts;
   std::unique_ptr<gp::StringFormat> format;
 
   ~Impl()
@@ -192,22 +235,37 @@ struct GdiPlusBackend::Impl
     return graphics != nullptr;
   }
 
-  /** Last matched family for the style's font name, or null. */
-  const gp::FontFamily* Family(const IText& text) const
+  /** The font registered under the style's name, or null. */
+  const Font* FindFont(const IText& text) const
   {
     const auto found = fonts.find(text.mFont);
-    return found == fonts.end() ? nullptr : found->second.get();
+    return found == fonts.end() ? nullptr : &found->second;
   }
 
-  bool AddFamily(const std::string& name, int familiesBefore)
+  /** Registers the file's bytes (kept) under the name. */
+  bool AddFont(const std::string& name, std::vector<uint8_t> bytes)
   {
+    const int before = fontCollection.GetFamilyCount();
+    fontData.push_back(std::move(bytes));
+    const std::vector<uint8_t>& kept = fontData.back();
+    if (fontCollection.AddMemoryFont(kept.data(), static_cast<INT>(kept.size())) != gp::Ok) return false;
     const int count = fontCollection.GetFamilyCount();
-    if (count <= familiesBefore) return false;
+    if (count <= before) return false;
     std::vector<gp::FontFamily> families(static_cast<size_t>(count));
     int found = 0;
     if (fontCollection.GetFamilies(count, families.data(), &found) != gp::Ok || found < count) return false;
-    fonts[name].reset(families[static_cast<size_t>(count - 1)].Clone());
-    return fonts[name] != nullptr;
+    Font font;
+    font.family.reset(families[static_cast<size_t>(count - 1)].Clone());
+    if (!font.family) return false;
+    if (!ReadVerticalMetrics(kept.data(), kept.size(), font.metrics))
+    {
+      const float em = font.family->GetEmHeight(gp::FontStyleRegular);
+      font.metrics.ascent = font.family->GetCellAscent(gp::FontStyleRegular) / em;
+      font.metrics.descent = font.family->GetCellDescent(gp::FontStyleRegular) / em;
+      font.metrics.windowsAscent = font.metrics.ascent;
+    }
+    fonts[name] = std::move(font);
+    return true;
   }
 
   void EnsureGraphics()
@@ -249,23 +307,16 @@ GdiPlusBackend::~GdiPlusBackend() = default;
 bool GdiPlusBackend::LoadFontFromMemory(const std::string& name, const void* data, size_t size)
 {
   if (mImpl->fonts.count(name)) return true;
-  if (!mImpl->session->Started() || !data || size == 0) return false;
-  const int before = mImpl->fontCollection.GetFamilyCount();
+  if (!mImpl->session->Started() || !data || size == 0 || size > 0x7FFFFFFF) return false;
   const auto* bytes = static_cast<const uint8_t*>(data);
-  mImpl->fontData.emplace_back(bytes, bytes + size);
-  const std::vector<uint8_t>& kept = mImpl->fontData.back();
-  if (mImpl->fontCollection.AddMemoryFont(kept.data(), static_cast<INT>(kept.size())) != gp::Ok) return false;
-  return mImpl->AddFamily(name, before);
+  return mImpl->AddFont(name, std::vector<uint8_t>(bytes, bytes + size));
 }
 
 bool GdiPlusBackend::LoadFont(const std::string& name, const std::string& path)
 {
-  if (mImpl->fonts.count(name)) return true;
-  if (!mImpl->session->Started()) return false;
-  const int before = mImpl->fontCollection.GetFamilyCount();
-  const std::wstring widePath = Widen(path.c_str());
-  if (mImpl->fontCollection.AddFontFile(widePath.c_str()) != gp::Ok) return false;
-  return mImpl->AddFamily(name, before);
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return LoadFontFromMemory(name, bytes.data(), bytes.size());
 }
 
 bool GdiPlusBackend::DecodePNG(const void* data, size_t size, PixelImage& out)
@@ -387,8 +438,15 @@ void GdiPlusBackend::DrawLine(const IColor& color, float x1, float y1, float x2,
   Impl& m = *mImpl;
   m.EnsureGraphics();
   m.SetComposition(blend);
-  gp::Pen pen(ToColor(color, blend), thickness);
-  m.graphics->DrawLine(&pen, x1, y1, x2, y2);
+  // The line as a filled quadrilateral with butt ends: filled areas are anti-aliased everywhere GDI+ runs,
+  // stroked ones not always (Wine).
+  const float length = std::hypot(x2 - x1, y2 - y1);
+  if (length <= 0.f) return;
+  const float nx = -(y2 - y1) / length * 0.5f * thickness, ny = (x2 - x1) / length * 0.5f * thickness;
+  const gp::PointF corners[4] = {gp::PointF(x1 + nx, y1 + ny), gp::PointF(x2 + nx, y2 + ny),
+                                 gp::PointF(x2 - nx, y2 - ny), gp::PointF(x1 - nx, y1 - ny)};
+  gp::SolidBrush brush(ToColor(color, blend));
+  m.graphics->FillPolygon(&brush, corners, 4);
 }
 
 void GdiPlusBackend::DrawBitmap(const APIBitmap& bitmap, const IRECT& dest, float srcX, float srcY,
@@ -427,15 +485,16 @@ void GdiPlusBackend::DrawBitmap(const APIBitmap& bitmap, const IRECT& dest, floa
 void GdiPlusBackend::DrawText(const IText& text, const char* str, const IRECT& rect, const IBlend* blend)
 {
   Impl& m = *mImpl;
-  const gp::FontFamily* family = m.Family(text);
-  if (!family || !str) return;
+  const Impl::Font* registered = m.FindFont(text);
+  if (!registered || !str) return;
   m.EnsureGraphics();
   const std::wstring wide = Widen(str);
   if (wide.empty()) return;
+  const gp::FontFamily* family = registered->family.get();
   gp::Font font(family, text.mSize, gp::FontStyleRegular, gp::UnitPixel);
-  const float em = family->GetEmHeight(gp::FontStyleRegular);
-  const float ascent = text.mSize * family->GetCellAscent(gp::FontStyleRegular) / em;
-  const float descent = text.mSize * family->GetCellDescent(gp::FontStyleRegular) / em;
+  const float ascent = text.mSize * registered->metrics.ascent;
+  const float descent = text.mSize * registered->metrics.descent;
+  const float windowsAscent = text.mSize * registered->metrics.windowsAscent;
   const float width = m.Measure(font, wide);
 
   float x = rect.L;
@@ -458,20 +517,20 @@ void GdiPlusBackend::DrawText(const IText& text, const char* str, const IRECT& r
   }
   m.SetComposition(blend);
   gp::SolidBrush brush(ToColor(text.mFGColor, blend));
-  m.graphics->DrawString(wide.c_str(), static_cast<INT>(wide.size()), &font, gp::PointF(x, baseline - ascent),
-                         &m.Format(), &brush);
+  m.graphics->DrawString(wide.c_str(), static_cast<INT>(wide.size()), &font,
+                         gp::PointF(x, baseline - windowsAscent), &m.Format(), &brush);
   m.graphics->Restore(state);
 }
 
 float GdiPlusBackend::MeasureText(const IText& text, const char* str)
 {
   Impl& m = *mImpl;
-  const gp::FontFamily* family = m.Family(text);
-  if (!family || !str) return 0.f;
+  const Impl::Font* registered = m.FindFont(text);
+  if (!registered || !str) return 0.f;
   m.EnsureGraphics();
   const std::wstring wide = Widen(str);
   if (wide.empty()) return 0.f;
-  gp::Font font(family, text.mSize, gp::FontStyleRegular, gp::UnitPixel);
+  gp::Font font(registered->family.get(), text.mSize, gp::FontStyleRegular, gp::UnitPixel);
   return m.Measure(font, wide);
 }
 
