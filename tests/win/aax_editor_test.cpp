@@ -353,6 +353,17 @@ int main(int argc, char** argv)
   Check(std::fabs(HostValue(*effect, kIOTrimID) - 0.25) < 1e-9 && HostHeard(controller, kIOTrimID, 0.25),
         "a typed -2.5 dB sets IO Trim");
 
+  // Alt-click resets to the default; Alt comes from the keyboard state, not the mouse message.
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_MENU] = 0x80;
+  SetKeyboardState(keys);
+  Click(view, 872, 406);
+  keys[VK_MENU] = 0;
+  SetKeyboardState(keys);
+  Check(HostValue(*effect, kIOTrimID) == 0.5 && HostHeard(controller, kIOTrimID, 0.5),
+        "Alt-click resets IO Trim to 0 dB");
+
   // The corner handle: scale 1.5 at most; the host's window follows.
   SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, At(1003, 433));
   SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, At(1300, 560));

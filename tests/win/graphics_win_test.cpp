@@ -68,6 +68,14 @@ public:
   }
 };
 
+/** The thread's cursor display count (0: shown, below 0: hidden). */
+int CursorCount()
+{
+  const int count = ShowCursor(TRUE) - 1;
+  ShowCursor(FALSE);
+  return count;
+}
+
 LPARAM At(int x, int y)
 {
   return MAKELPARAM(x, y);
@@ -193,10 +201,13 @@ int main(int argc, char** argv)
   // Drag the knob up by a quarter of four knob heights: a quarter of the range.
   SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, At(48, 297));
   Check(GetCapture() == view, "the window holds the mouse while a control is pressed");
+  const int shownCount = CursorCount() + 1;
   SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, At(48, 267));
   SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, At(48, 237));
+  Check(shownCount == 0, "the cursor is hidden while the knob is dragged");
   SendMessageW(view, WM_LBUTTONUP, 0, At(48, 237));
-  Check(GetCapture() != view, "the mouse is released with the button");
+  Check(GetCapture() != view && CursorCount() == 0,
+        "the mouse is released and the cursor shown with the button");
   Check(std::fabs(delegate.GetParam(kGain)->GetNormalized() - 0.75) < 1e-6, "dragging turns the knob");
   // With Shift held the same drag moves a tenth as far.
   SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, At(48, 297));
