@@ -89,6 +89,8 @@ void IParam::InitEnum(const char* name, int defaultVal, int nEnums, const char* 
 
 double IParam::Constrain(double value) const
 {
+  // A value that is no number (a corrupt state, a broken host) has no place in the range: the default.
+  if (std::isnan(value)) return mDefault;
   if (GetStepped() && mStep != 0.0) value = std::round(value / mStep) * mStep;
   return std::clamp(value, mMin, mMax);
 }

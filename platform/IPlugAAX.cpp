@@ -55,17 +55,22 @@ void IPlugAAX::DefineDerivedValues()
 AAX_Result IPlugAAX::EffectInit()
 {
   ParamGateScope gate(GetParamGate());
-  mMasterBypass = &AddHostParameter(kMasterBypassID, "Master Bypass", 2, true, 0.0);
-  mMasterBypass->mOffText = "bypass";
-  mMasterBypass->mOnText = "on";
-  mParamsByIndex.clear();
-  for (int i = 0; i < NParams(); ++i)
+  // The host parameters are made once: a host that initialises again keeps them (the render call reads
+  // Master Bypass through its pointer).
+  if (!mMasterBypass.load(std::memory_order_acquire))
   {
-    const IParam* param = GetParam(i);
-    const int numSteps =
-        param->GetStepped() ? static_cast<int>(std::lround(param->GetRange() / param->GetStep())) + 1 : 0;
-    mParamsByIndex.push_back(&AddHostParameter(HostParameterID(i).c_str(), param->GetName(), numSteps,
-                                               param->GetCanAutomate(), param->GetNormalized()));
+    HostParameter& masterBypass = AddHostParameter(kMasterBypassID, "Master Bypass", 2, true, 0.0);
+    masterBypass.mOffText = "bypass";
+    masterBypass.mOnText = "on";
+    for (int i = 0; i < NParams(); ++i)
+    {
+      const IParam* param = GetParam(i);
+      const int numSteps =
+          param->GetStepped() ? static_cast<int>(std::lround(param->GetRange() / param->GetStep())) + 1 : 0;
+      mParamsByIndex.push_back(&AddHostParameter(HostParameterID(i).c_str(), param->GetName(), numSteps,
+                                                 param->GetCanAutomate(), param->GetNormalized()));
+    }
+    mMasterBypass.store(&masterBypass, std::memory_order_release);
   }
 
   AAX_CSampleRate sampleRate = 0.f;
@@ -77,7 +82,7 @@ AAX_Result IPlugAAX::EffectInit()
 void IPlugAAX::UpdateParameterNormalizedValue(HostParameter& hostParam, double value)
 {
   ReportPendingLatency();
-  if (&hostParam == mMasterBypass)
+  if (&hostParam == mMasterBypass.load(std::memory_order_acquire))
   {
     hostParam.mNormalized.store(value >= 0.5 ? 1.0 : 0.0, std::memory_order_release);
     return;
@@ -195,7 +200,8 @@ void IPlugAAX::RenderAudio(const AAX_SIPlugRenderInfo& info)
     }
   }
 
-  const bool bypassed = mMasterBypass && mMasterBypass->mNormalized.load(std::memory_order_acquire) >= 0.5;
+  const HostParameter* masterBypass = mMasterBypass.load(std::memory_order_acquire);
+  const bool bypassed = masterBypass && masterBypass->mNormalized.load(std::memory_order_acquire) >= 0.5;
   for (int start = 0; start < nFrames; start += kMaxFramesPerPart)
   {
     const int n = std::min(kMaxFramesPerPart, nFrames - start);

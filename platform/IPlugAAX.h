@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "Config.h"
@@ -44,9 +45,13 @@ public:
   static constexpr int kMaxFramesPerPart = 1024;
 
 protected:
+  /** Host thread, before any render call: the host parameters, the sample rate, then OnReset. */
   AAX_Result EffectInit() override;
+  /** Host threads, outside the render call: Master Bypass is stored; any other parameter is stored and its
+   * reaction runs with the host as source. */
   void UpdateParameterNormalizedValue(HostParameter& param, double value) override;
 
+  /** The thread of the change (never the render call): an edit of the host parameter. */
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;
@@ -56,8 +61,8 @@ private:
   void ReportPendingLatency();
   static std::string HostParameterID(int paramIdx);
 
-  HostParameter* mMasterBypass = nullptr;     // set by EffectInit
-  std::vector<HostParameter*> mParamsByIndex; // plug-in parameter index to host parameter
+  std::atomic<HostParameter*> mMasterBypass{nullptr}; // set once by EffectInit, read by the render call
+  std::vector<HostParameter*> mParamsByIndex;         // plug-in parameter index to host parameter
   std::atomic<bool> mLatencyReportPending{false};
   std::vector<double> mConvertIn[2], mConvertOut[2]; // sized at construction, audio thread only
 };

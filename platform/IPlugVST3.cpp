@@ -168,6 +168,8 @@ tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int
   if (numIns < 0 || numOuts < 0 || (numIns > 0 && !inputs) || (numOuts > 0 && !outputs))
     return kInvalidArgument;
   const BusLayout& layout = GetBusLayout();
+  // The main input and output are always there: an arrangement without them cannot be processed.
+  if ((!layout.inputs.empty() && numIns < 1) || (!layout.outputs.empty() && numOuts < 1)) return kResultFalse;
   // Only the buses of the channel configuration, each with its own channel count.
   if (numIns > static_cast<int32>(layout.inputs.size()) ||
       numOuts > static_cast<int32>(layout.outputs.size()))
@@ -207,9 +209,9 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
   BeginProcessCall(data);
   ProcessParameterChanges(*this, data);
   ReportRecalledValues();
-  ProcessAudio(data);
+  const tresult result = ProcessAudio(data);
   EndProcessCall();
-  return kResultOk;
+  return result;
 }
 
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID tag, ParamValue value)

@@ -108,4 +108,23 @@ void VST3AudioBuffers::Finish(ProcessData& data, int offset, int nFrames)
   }
 }
 
+void VST3AudioBuffers::SilenceOutputs(ProcessData& data)
+{
+  if (!data.outputs || data.numSamples <= 0) return;
+  const auto n = static_cast<size_t>(data.numSamples);
+  for (int32 b = 0; b < data.numOutputs; ++b)
+  {
+    AudioBusBuffers& bus = data.outputs[b];
+    for (int32 c = 0; c < bus.numChannels; ++c)
+    {
+      if (data.symbolicSampleSize == kSample64 && bus.channelBuffers64 && bus.channelBuffers64[c])
+        std::fill(bus.channelBuffers64[c], bus.channelBuffers64[c] + n, 0.0);
+      else if (data.symbolicSampleSize == kSample32 && bus.channelBuffers32 && bus.channelBuffers32[c])
+        std::fill(bus.channelBuffers32[c], bus.channelBuffers32[c] + n, 0.f);
+    }
+    const int32 channels = std::clamp<int32>(bus.numChannels, 0, 64);
+    bus.silenceFlags = channels == 64 ? ~uint64(0) : (uint64(1) << channels) - 1;
+  }
+}
+
 } // namespace iplug

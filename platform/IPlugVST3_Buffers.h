@@ -33,6 +33,9 @@ public:
   /** Audio thread. Writes 32-bit outputs back after the plug-in processed the slice. */
   void Finish(Steinberg::Vst::ProcessData& data, int offset, int nFrames);
 
+  /** Audio thread. Zeroes every output channel the call carries, in its sample size. */
+  static void SilenceOutputs(Steinberg::Vst::ProcessData& data);
+
   double** Inputs() { return mIn.data(); }
   double** Outputs() { return mOut.data(); }
 

@@ -103,13 +103,21 @@ void IPlugVST3ProcessorBase::ProcessParameterChanges(IPlugAPIBase& plug, Process
   gate.Leave();
 }
 
-void IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data)
+Steinberg::tresult IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data)
 {
-  for (int32 b = 0; b < data.numOutputs; ++b)
-    data.outputs[b].silenceFlags = 0;
+  if (data.outputs)
+    for (int32 b = 0; b < data.numOutputs; ++b)
+      data.outputs[b].silenceFlags = 0;
   const int nFrames = data.numSamples;
   const int maxBlock = mBuffers.MaxBlockSize();
-  if (nFrames <= 0 || maxBlock <= 0 || data.symbolicSampleSize != mSetup.symbolicSampleSize) return;
+  // Without a processing set-up, or in another sample size than the one set up, there is nothing to process
+  // with: the host gets silence rather than whatever its buffers held.
+  if (maxBlock <= 0 || data.symbolicSampleSize != mSetup.symbolicSampleSize)
+  {
+    VST3AudioBuffers::SilenceOutputs(data);
+    return maxBlock <= 0 ? kNotInitialized : kInvalidArgument;
+  }
+  if (nFrames <= 0) return kResultOk;
 
   const bool bypassed = GetBypassed();
   for (int offset = 0; offset < nFrames; offset += maxBlock)
@@ -122,6 +130,7 @@ void IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data)
       ProcessBlock(mBuffers.Inputs(), mBuffers.Outputs(), n);
     mBuffers.Finish(data, offset, n);
   }
+  return kResultOk;
 }
 
 } // namespace iplug

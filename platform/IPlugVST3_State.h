@@ -20,7 +20,8 @@ template <typename ReadFunc> void ReadStateBlocks(ReadFunc&& read, bool keepFail
   {
     int32_t bytesRead = 0;
     const bool ok = read(buffer, kBytesPerBlock, bytesRead);
-    if (bytesRead <= 0 || (!ok && !keepFailedReads)) break;
+    // More than asked for would be read from beyond the buffer: such a stream is not to be trusted further.
+    if (bytesRead <= 0 || bytesRead > kBytesPerBlock || (!ok && !keepFailedReads)) break;
     chunk.PutBytes(buffer, bytesRead);
   }
 }
@@ -39,16 +40,23 @@ inline void ReadStateBlocks(Steinberg::IBStream* stream, bool keepFailedReads, I
       keepFailedReads, chunk);
 }
 
-/** Steps 4 and 5's read: move the stream to pos (from the start) and read the 32-bit host-bypass flag,
- * little-endian. False when pos is negative (a short chunk), the seek fails, or fewer than 4 bytes come. */
+/** Move the stream to pos (from the start) and read the 32-bit host-bypass flag, little-endian. A stream may
+ * give the 4 bytes over several reads, as it may give the chunk. False when pos is negative (a short chunk),
+ * the seek fails, or a read fails or brings nothing before 4 bytes have come. */
 inline bool ReadBypassFlag(Steinberg::IBStream* stream, int pos, int32_t& flag)
 {
   if (pos < 0) return false;
   Steinberg::int64 newPos = 0;
   if (stream->seek(pos, Steinberg::IBStream::kIBSeekSet, &newPos) != Steinberg::kResultTrue) return false;
   uint8_t bytes[4] = {};
-  Steinberg::int32 n = 0;
-  if (stream->read(bytes, 4, &n) != Steinberg::kResultTrue || n != 4) return false;
+  Steinberg::int32 got = 0;
+  while (got < 4)
+  {
+    Steinberg::int32 n = 0;
+    if (stream->read(bytes + got, 4 - got, &n) != Steinberg::kResultTrue || n <= 0 || n > 4 - got)
+      return false;
+    got += n;
+  }
   flag =
       static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
                            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24));

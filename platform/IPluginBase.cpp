@@ -1,6 +1,5 @@
 #include "IPluginBase.h"
 
-#include <cmath>
 #include <cstdarg>
 
 namespace iplug
@@ -99,8 +98,7 @@ int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos)
     double value = 0.0;
     pos = chunk.GetDouble(value, pos);
     if (pos < 0) value = 0.0;
-    // A stored value that is not a number says nothing: the parameter keeps its value.
-    if (!std::isnan(value)) GetParam(i)->Set(value);
+    GetParam(i)->Set(value);
     if (pos < 0) break;
   }
   return pos;

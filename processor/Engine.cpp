@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "DenormalModeScope.h"
+#include "InputSample.h"
 #include "Limiter.h"
 #include "Powers.h"
 #include "Quorvale.h"
@@ -167,9 +168,9 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
 
   for (int i = 0; i < nFrames; ++i)
   {
-    float l = static_cast<float>(inL[i]);
-    float r = static_cast<float>(inR[i]);
-    const StereoPair scNewest = {static_cast<float>(scInL[i]), static_cast<float>(scInR[i])};
+    float l = InputSample(inL[i]);
+    float r = InputSample(inR[i]);
+    const StereoPair scNewest = {InputSample(scInL[i]), InputSample(scInR[i])};
 
     if (++dryIndex >= latency) dryIndex = 0;
     if (++windowIndex >= windowLength) windowIndex = 0;

@@ -62,17 +62,17 @@ AAX_Result DescribeAAXEffect(AAX_ICollection* collection)
   AAX_IEffectDescriptor* effect = collection->NewDescriptor();
   if (!effect) return AAX_ERROR_NULL_OBJECT;
 
-  // Every name to the effect and to the package, up to the first empty piece.
+  // Every name to the effect and to the package, up to the first empty one.
   {
     const std::string names = kEffectNames;
     size_t start = 0;
     while (start < names.size())
     {
       const size_t end = std::min(names.find('\n', start), names.size());
-      const std::string piece = names.substr(start, end - start);
-      if (piece.empty()) break;
-      err |= effect->AddName(piece.c_str());
-      collection->AddPackageName(piece.c_str());
+      const std::string name = names.substr(start, end - start);
+      if (name.empty()) break;
+      err |= effect->AddName(name.c_str());
+      collection->AddPackageName(name.c_str());
       start = end + 1;
     }
   }

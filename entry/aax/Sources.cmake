@@ -14,10 +14,12 @@ set(QUORVALE_AAX_PLATFORM_SOURCES
 set(QUORVALE_AAX_ENTRY_SOURCES
   entry/aax/IPlugAAX_Describe.cpp
 )
-# Windows only: the exported entry points, the DLL's entry point and its resources.
+# Windows only: the exported entry points, the DLL's entry point, its resources and its graphics factory.
+# The processor and the editor come from processor/ (QUORVALE_PROCESSOR_SOURCES), the platform core with the
+# graphics layer from platform/ (quorvale_platform_core).
 set(QUORVALE_AAX_WINDOWS_SOURCES
   platform/aax/ACFEntryPoints.cpp
   platform/aax/WinModule.cpp
   platform/graphics/win/MakeGraphicsWin.cpp
 )
-set(QUORVALE_AAX_INCLUDE_DIRS platform platform/aax processor editor entry/aax)
+set(QUORVALE_AAX_INCLUDE_DIRS platform platform/aax platform/graphics processor editor entry/aax)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The interfaces between an AAX host and this module: abstract classes with virtual functions only, no data
-// and no virtual destructors, so that a host compiled apart calls them through the same table layout.
+// The interfaces between an AAX host and this module: abstract classes with virtual functions only, no data,
+// no overloads and no virtual destructors, so that a host compiled apart calls them through the same table
+// layout.
 // The host implements the AAX_IACF* description interfaces, AAX_IACFHostServices and AAX_IController; the
 // module implements AAX_IEffectParameters and AAX_IEffectGUI. Objects are released by the side that made
 // them.

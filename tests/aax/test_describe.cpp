@@ -133,6 +133,16 @@ TEST_F(Describe, FailedNamesAreOredAndTheEffectIsNotAdded)
   EXPECT_EQ(AssertedLines(), (std::vector<int32_t>{237, 252}));
 }
 
+TEST_F(Describe, FailedPackageCallsAreIgnored)
+{
+  for (const char* op :
+       {"collection.AddPackageName", "collection.SetManufacturerName", "collection.SetPackageVersion"})
+    host.Fail(op, AAX_ERROR_UNIMPLEMENTED);
+  EXPECT_EQ(Register(), AAX_SUCCESS);
+  EXPECT_EQ(host.log, Concat({kNamesAndCategory, kComponent, kProcs, kEffect, kPackage}));
+  EXPECT_TRUE(services.assertions.empty());
+}
+
 TEST_F(Describe, FailedAddEffectIsTheResult)
 {
   host.Fail("collection.AddEffect", AAX_ERROR_UNIMPLEMENTED);

@@ -106,6 +106,14 @@ TEST(AAXWrapper, HostSeesMasterBypassThenEveryParameter)
   EXPECT_EQ(instance.effect->SetParameterNormalizedValue("38", 0.5), AAX_ERROR_INVALID_PARAMETER_ID);
   EXPECT_EQ(instance.effect->SetParameterNormalizedValue("1", std::nan("")), AAX_ERROR_INVALID_PARAMETER_ID);
   EXPECT_EQ(instance.plug->GetHost(), iplug::kHostProTools);
+
+  // Initialised again at another rate: the same parameters, the new rate.
+  RecordingController faster(96000.f);
+  ASSERT_EQ(instance.effect->Uninitialize(), AAX_SUCCESS);
+  ASSERT_EQ(instance.effect->Initialize(&faster), AAX_SUCCESS);
+  ASSERT_EQ(instance.effect->GetNumberOfParameters(&count), AAX_SUCCESS);
+  EXPECT_EQ(count, 1 + kNumParams);
+  EXPECT_EQ(faster.latencies, std::vector<int32_t>{1000});
 }
 
 TEST(AAXWrapper, InitialisationTakesTheRateResetsAndReportsTheLatency)
@@ -224,14 +232,14 @@ TEST(AAXWrapper, HostileChunkRestoresWhatItCanAndStaysInRange)
     const char* name;
     std::vector<double> values;
     int32_t size;     // the size the host claims
-    int restoredUpTo; // parameters before this index take the stored values
+    int restoredUpTo; // parameters before this index take the stored values, constrained
   };
   std::vector<double> all(kNumParams, 1.0);
   std::vector<double> longer(kNumParams + 13, 2.0);
   const Case cases[] = {
       {"short", all, 12 * 8 + 4, 12},
       {"long", longer, static_cast<int32_t>(longer.size() * 8), kNumParams},
-      {"not a number", std::vector<double>(kNumParams, nan), kChunkSize, 0},
+      {"not a number", std::vector<double>(kNumParams, nan), kChunkSize, kNumParams}, // the defaults
       {"huge", std::vector<double>(kNumParams, 1e308), kChunkSize, kNumParams},
       {"minus infinity", std::vector<double>(kNumParams, -inf), kChunkSize, kNumParams},
       {"negative size", all, -8, 0},
@@ -240,6 +248,7 @@ TEST(AAXWrapper, HostileChunkRestoresWhatItCanAndStaysInRange)
   {
     SCOPED_TRACE(c.name);
     Instance instance;
+    instance.Set(kIOTrim, 0.9); // away from its default
     std::vector<double> before(kNumParams);
     for (int i = 0; i < kNumParams; ++i)
       before[static_cast<size_t>(i)] = instance.plug->GetParam(i)->Value();
@@ -258,7 +267,7 @@ TEST(AAXWrapper, HostileChunkRestoresWhatItCanAndStaysInRange)
       {
         EXPECT_EQ(value, param->Constrain(c.values[static_cast<size_t>(i)])) << i;
       }
-      else if (std::isnan(c.values[0]) || i > c.restoredUpTo)
+      else if (i > c.restoredUpTo)
       {
         EXPECT_EQ(value, before[static_cast<size_t>(i)]) << i;
       }

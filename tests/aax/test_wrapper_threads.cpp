@@ -45,7 +45,7 @@ TEST(AAXWrapperThreads, RenderWhileTheHostChangesEverything)
             if (!std::isfinite(outL[static_cast<size_t>(s)]) || !std::isfinite(outR[static_cast<size_t>(s)]))
               finite.store(false);
           rendered.fetch_add(1);
-      blockSize = blockSize + 97 > 4096 ? 32 : blockSize + 97; // now and then longer than any before
+          blockSize = blockSize + 97 > 4096 ? 32 : blockSize + 97; // now and then longer than any before
         }
       });
 

@@ -1,6 +1,7 @@
 // The state chunk: 37 little-endian doubles in index order, restored with stepping and clamping.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "Quorvale.h"
@@ -49,12 +50,18 @@ TEST(StateChunk, RestoreRoundsItemsAndClampsRanges)
     if (i == kBandMode) v = 1.6;
     if (i == kLMXover) v = 10.0;
     if (i == kIOTrim) v = 99.0;
+    if (i == kMHXover || i == kBandLink) v = std::numeric_limits<double>::quiet_NaN();
+    if (i == kLWidth) v = -std::numeric_limits<double>::infinity();
     edited.PutDouble(v);
   }
   EXPECT_EQ(plugin->UnserializeParams(edited, 0), 296);
   EXPECT_EQ(plugin->GetParam(kBandMode)->Value(), 2.0); // "1-Band"
   EXPECT_EQ(plugin->GetParam(kLMXover)->Value(), 80.0);
   EXPECT_EQ(plugin->GetParam(kIOTrim)->Value(), 5.0);
+  // A value that is no number takes the default; an infinite one is clamped like any other.
+  EXPECT_EQ(plugin->GetParam(kMHXover)->Value(), 3000.0);
+  EXPECT_EQ(plugin->GetParam(kBandLink)->Value(), 0.0);
+  EXPECT_EQ(plugin->GetParam(kLWidth)->Value(), 0.0);
 }
 
 TEST(StateChunk, ShortChunkStopsAtTheCut)

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -329,6 +330,46 @@ TEST(Engine, OutputStaysFiniteForExtremeInputs)
     for (size_t i = 0; i < out.size(); ++i)
       ASSERT_TRUE(std::isfinite(out.l[i]) && std::isfinite(out.r[i])) << "mode " << m << " " << i;
     EXPECT_TRUE(std::isfinite(host.plug().mMeters.mCorrelation.load())) << m;
+  }
+}
+
+TEST(Engine, NonFiniteInputIsTakenAsSilence)
+{
+  // A NaN or an infinity in the main input or the side chain gives exactly what silence in its place gives:
+  // nothing of it lingers in the filters, rings or running means.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const Stereo in = Noise(5000, 15);
+  const Stereo sideChain = Noise(5000, 16);
+  const std::vector<std::vector<Setting>> modes = {
+      {{kBandMode, 2}},
+      {{kBandMode, 1}, {kLWidth, 180}, {kAdvanced, 1}, {kLOffset, 6}},
+      {{kExtSC, 1}, {kNormDelta, 1}},
+      {{kExtSC, 1}, {kAdvanced, 1}, {kCorrMeterSource, 1}},
+  };
+  for (size_t m = 0; m < modes.size(); ++m)
+  {
+    Stereo bad = in, badSC = sideChain, silent = in, silentSC = sideChain;
+    for (const size_t i : {700u, 701u, 2300u})
+    {
+      bad.l[i] = nan;
+      bad.r[i] = i == 701 ? -inf : inf;
+      badSC.l[i + 5] = -inf;
+      badSC.r[i + 9] = nan;
+      silent.l[i] = silent.r[i] = silentSC.l[i + 5] = silentSC.r[i + 9] = 0.f;
+    }
+    Host a(modes[m]), b(modes[m]);
+    a.ConnectSideChain(true);
+    b.ConnectSideChain(true);
+    const Stereo out = a.Render(bad, kBlock, &badSC);
+    const Stereo expected = b.Render(silent, kBlock, &silentSC);
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+      ASSERT_EQ(std::bit_cast<uint32_t>(out.l[i]), std::bit_cast<uint32_t>(expected.l[i])) << m << " " << i;
+      ASSERT_EQ(std::bit_cast<uint32_t>(out.r[i]), std::bit_cast<uint32_t>(expected.r[i])) << m << " " << i;
+    }
+    EXPECT_TRUE(std::isfinite(a.plug().mMeters.mCorrelation.load())) << m;
+    EXPECT_EQ(a.plug().mMeters.mCorrelation.load(), b.plug().mMeters.mCorrelation.load()) << m;
   }
 }
 

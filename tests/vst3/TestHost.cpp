@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace testhost
 {
@@ -137,7 +138,9 @@ bool ParameterChanges::LastValue(ParamID id, double& value)
 tresult PLUGIN_API Stream::read(void* buffer, int32 numBytes, int32* numBytesRead)
 {
   const int64 available = static_cast<int64>(mBytes.size()) - mPos;
-  const int32 n = static_cast<int32>(std::max<int64>(0, std::min<int64>(available, numBytes)));
+  int64 n64 = std::max<int64>(0, std::min<int64>(available, numBytes));
+  if (mMaxPerRead > 0) n64 = std::min<int64>(n64, mMaxPerRead);
+  const int32 n = static_cast<int32>(n64);
   if (n > 0) std::memcpy(buffer, mBytes.data() + mPos, static_cast<size_t>(n));
   mPos += n;
   if (numBytesRead) *numBytesRead = n;

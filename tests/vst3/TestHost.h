@@ -45,6 +45,7 @@ struct Module
 template <typename Interface> class HostObject : public Interface
 {
 public:
+  virtual ~HostObject() = default;
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
   {
     if (FUnknownPrivate::iidEqual(iid, Interface::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
@@ -157,11 +158,14 @@ public:
   tresult PLUGIN_API tell(int64* pos) override;
 
   const std::vector<uint8_t>& Bytes() const { return mBytes; }
+  /** Each read gives at most this many bytes (0: no limit), as some hosts' streams do. */
+  void SetMaxBytesPerRead(int32 max) { mMaxPerRead = max; }
 
 private:
   std::vector<uint8_t> mBytes;
   int64 mPos = 0;
   bool mFailShortReads = false;
+  int32 mMaxPerRead = 0;
 };
 
 /** One plug-in instance created through the bundle's factory and driven like a host. */

@@ -205,3 +205,18 @@ TEST(Vst3StateHosts, FailingReadsAreKeptForWaveLabOnly)
     }
   }
 }
+
+TEST_F(Vst3State, StreamGivingAFewBytesPerReadRestoresInFull)
+{
+  auto state = plug.GetState();
+  WriteDouble(state, 36 * 8, -4.0); // IO Trim
+  state[296] = 1;
+  for (const int32 perRead : {1, 3, 7})
+  {
+    Stream stream(state);
+    stream.SetMaxBytesPerRead(perRead);
+    EXPECT_EQ(plug.component->setState(&stream), kResultOk) << perRead;
+    EXPECT_EQ(ReadDouble(plug.GetState(), 36 * 8), -4.0) << perRead;
+    EXPECT_EQ(plug.controller->getParamNormalized(kBypassId), 1.0) << perRead;
+  }
+}

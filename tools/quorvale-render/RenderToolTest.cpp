@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,24 +73,45 @@ protected:
   fs::path Out() const { return mDir / "out.wav"; }
   fs::path At(const char* name) const { return mDir / name; }
 
-  /** Runs the tool with the arguments; returns the exit status and keeps what it wrote to stderr. */
-  int Run(const std::string& args)
+  /** Runs the tool with the arguments in the test's folder, after the shell commands in prelude; returns the
+   * exit status (-1 when a signal ended it) and keeps what it wrote to stderr. */
+  int Run(const std::string& args, const std::string& prelude = "")
   {
     const fs::path errors = mDir / "stderr.txt";
-    const std::string command =
-        std::string(QUORVALE_RENDER) + " " + args + " 2>" + errors.string() + " >/dev/null";
+    const fs::path output = mDir / "stdout.txt";
+    const std::string command = "cd " + Quoted(mDir) + " && " + prelude + " " + std::string(QUORVALE_RENDER) +
+                                " " + args + " 2>" + errors.string() + " >" + output.string();
     const int status = std::system(command.c_str());
-    std::ifstream stream(errors);
-    std::stringstream text;
-    text << stream.rdbuf();
-    mErrors = text.str();
+    mErrors = Bytes(errors);
+    mOutput = Bytes(output);
+    fs::remove(errors);
+    fs::remove(output);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   std::string Quoted(const fs::path& path) const { return "'" + path.string() + "'"; }
 
+  std::string Bytes(const fs::path& path) const
+  {
+    std::ifstream stream(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << stream.rdbuf();
+    return bytes.str();
+  }
+
+  /** The names in the test's folder. */
+  std::vector<std::string> Files() const
+  {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(mDir))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   fs::path mDir;
   std::string mErrors;
+  std::string mOutput;
 };
 
 // Limiters and bass mono out: the plug-in passes the signal, delayed by its 500-sample latency at 48 kHz.
@@ -173,9 +196,102 @@ TEST_F(RenderTool, RefusalsLeaveNoOutput)
     EXPECT_EQ(Run(args + " " + Quoted(Out())), 1) << c.args;
     EXPECT_NE(mErrors.find(c.said), std::string::npos) << c.args << ": " << mErrors;
     EXPECT_FALSE(fs::exists(Out())) << c.args;
-    EXPECT_FALSE(fs::exists(Out().string() + ".partial")) << c.args;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.wav", "sc44.wav", "text.wav", "three.wav"})) << c.args;
   }
   EXPECT_EQ(Run(Quoted(In())), 2); // no OUTPUT: usage
+}
+
+TEST_F(RenderTool, OutputThatIsASourceFileIsRefused)
+{
+  fs::create_directory(At("sub"));
+  fs::create_hard_link(In(), At("hard.wav"));
+  fs::create_symlink(In(), At("sub/link.wav"));
+  WriteAudio(At("sc.wav"), 48000, 2, 6000);
+  const std::string original = Bytes(In()), originalSC = Bytes(At("sc.wav"));
+  struct Case
+  {
+    std::string args;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"in.wav in.wav", "is the input file"},
+      {Quoted(In()) + " ./sub/../in.wav", "is the input file"},
+      {"in.wav hard.wav", "is the input file"},
+      {"sub/link.wav in.wav", "is the input file"},
+      {"in.wav sub/link.wav", "is the input file"},
+      {"--sidechain sc.wav in.wav ./sc.wav", "is the side-chain file"},
+  };
+  for (const Case& c : cases)
+  {
+    EXPECT_EQ(Run(c.args), 1) << c.args;
+    EXPECT_NE(mErrors.find(c.said), std::string::npos) << c.args << ": " << mErrors;
+    EXPECT_TRUE(Bytes(In()) == original) << c.args;
+    EXPECT_TRUE(Bytes(At("sc.wav")) == originalSC) << c.args;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"hard.wav", "in.wav", "sc.wav", "sub"})) << c.args;
+  }
+}
+
+TEST_F(RenderTool, FailedOrInterruptedRenderKeepsTheExistingOutput)
+{
+  // A file-size limit far below the output's size: with the signal it raises the render is killed, with the
+  // signal ignored the write fails. Either way the earlier output stays as it was and nothing is left over.
+  WriteAudio(Out(), 44100, 1, 100);
+  const std::string original = Bytes(Out());
+  for (const std::string prelude : {"ulimit -f 16;", "ulimit -f 16; trap '' XFSZ;"})
+  {
+    EXPECT_NE(Run("in.wav out.wav", prelude), 0) << prelude;
+    EXPECT_TRUE(Bytes(Out()) == original) << prelude;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.wav", "out.wav"})) << prelude << ": " << mErrors;
+  }
+  ASSERT_EQ(Run("in.wav out.wav"), 0) << mErrors;
+  EXPECT_EQ(ReadAudio(Out()).Frames(), 6000u);
+
+  // An output that is a link is written through, as any program writing to it would: the link stays.
+  fs::create_symlink("out.wav", At("link.wav"));
+  ASSERT_NE(ReadAudio(Out()).samples[2], 0.f);
+  ASSERT_EQ(Run("--raw in.wav link.wav"), 0) << mErrors;
+  EXPECT_TRUE(fs::is_symlink(At("link.wav")));
+  EXPECT_EQ(ReadAudio(Out()).samples[2], 0.f); // the raw render starts with the latency's silence
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in.wav", "link.wav", "out.wav"}));
+}
+
+TEST_F(RenderTool, HostileSamplesGiveFiniteOutputAndMeters)
+{
+  // A float file may hold anything: NaN, infinities, 1e30, subnormals; so may the side chain.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const char* name : {"hostile.wav", "hostile-sc.wav"})
+  {
+    SF_INFO info{};
+    info.samplerate = 96000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(At(name).c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<float> samples(2 * 12000);
+    for (size_t i = 0; i < samples.size(); ++i)
+      samples[i] = 0.3f * std::sin(0.01f * static_cast<float>(i));
+    const size_t offset = name[7] == '-' ? 900 : 0; // the side chain's stretches come at other times
+    for (size_t i = 2000 + offset; i < 2010 + offset; ++i)
+      samples[i] = i % 2 ? nan : -inf;
+    for (size_t i = 4000 + offset; i < 4200 + offset; ++i)
+      samples[i] = i % 4 < 2 ? 1e30f : -1e30f;
+    for (size_t i = 6000 + offset; i < 9000 + offset; ++i)
+      samples[i] = 1e-40f;
+    sf_writef_float(file, samples.data(), 12000);
+    sf_close(file);
+  }
+  ASSERT_EQ(
+      Run("--set 'ExtSC=External SC' --set '#Bands=2-Bands' --sidechain hostile-sc.wav hostile.wav out.wav"),
+      0)
+      << mErrors;
+  const Audio out = ReadAudio(Out());
+  ASSERT_EQ(out.Frames(), 12000u);
+  for (size_t i = 0; i < out.samples.size(); ++i)
+    ASSERT_TRUE(std::isfinite(out.samples[i])) << i;
+  EXPECT_NE(mOutput.find("correlation"), std::string::npos) << mOutput;
+  EXPECT_EQ(mOutput.find("nan"), std::string::npos) << mOutput;
+  EXPECT_EQ(mOutput.find("inf"), std::string::npos) << mOutput;
 }
 
 } // namespace

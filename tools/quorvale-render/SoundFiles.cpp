@@ -1,10 +1,7 @@
 #include "SoundFiles.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "RenderError.h"
+#include "ReplacementFile.h"
 
 SoundFileReader::SoundFileReader(const std::string& path) : mPath(path)
 {
@@ -43,21 +40,19 @@ int SoundFileReader::Read(double* left, double* right, int n)
 }
 
 SoundFileWriter::SoundFileWriter(const std::string& path, int sampleRate)
-    : mPath(path), mTemporaryPath(path + ".partial")
+    : mPath(path), mReplacement(std::make_unique<ReplacementFile>(path))
 {
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = 2;
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  mFile = sf_open(mTemporaryPath.c_str(), SFM_WRITE, &info);
+  mFile = sf_open_fd(mReplacement->Descriptor(), SFM_WRITE, &info, SF_FALSE);
   if (!mFile) throw RenderError("cannot write \"" + path + "\": " + sf_strerror(nullptr));
 }
 
 SoundFileWriter::~SoundFileWriter()
 {
-  if (!mFile) return;
-  sf_close(mFile);
-  std::remove(mTemporaryPath.c_str());
+  if (mFile) sf_close(mFile);
 }
 
 void SoundFileWriter::Write(const double* left, const double* right, int n)
@@ -77,10 +72,6 @@ void SoundFileWriter::Commit()
 {
   const int closeError = sf_close(mFile);
   mFile = nullptr;
-  if (closeError != 0 || std::rename(mTemporaryPath.c_str(), mPath.c_str()) != 0)
-  {
-    const std::string reason = closeError != 0 ? sf_error_number(closeError) : std::strerror(errno);
-    std::remove(mTemporaryPath.c_str());
-    throw RenderError("cannot write \"" + mPath + "\": " + reason);
-  }
+  if (closeError != 0) throw RenderError("cannot write \"" + mPath + "\": " + sf_error_number(closeError));
+  mReplacement->Commit();
 }

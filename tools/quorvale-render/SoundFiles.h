@@ -2,8 +2,11 @@
 
 #include <sndfile.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class ReplacementFile;
 
 /** A sound file read block by block as a stereo pair; a mono file gives the same samples on both sides. */
 class SoundFileReader
@@ -31,7 +34,8 @@ private:
 };
 
 /** A 32-bit float WAV file written under a temporary name and put in place by Commit(); a writer that is
- * never committed removes what it wrote, so a failed render leaves no partial file. */
+ * never committed removes what it wrote, so a failed or interrupted render leaves no partial file and the
+ * file that was there before untouched. */
 class SoundFileWriter
 {
 public:
@@ -46,7 +50,7 @@ public:
 
 private:
   std::string mPath;
-  std::string mTemporaryPath;
+  std::unique_ptr<ReplacementFile> mReplacement;
   SNDFILE* mFile = nullptr;
   std::vector<float> mInterleaved;
 };

@@ -8,6 +8,7 @@
 #include "ParameterText.h"
 #include "Render.h"
 #include "RenderError.h"
+#include "SameFile.h"
 #include "SoundFiles.h"
 
 namespace
@@ -60,6 +61,17 @@ void PrintReport(const Quorvale& plug, const RenderOptions& options, const Sound
               report.lowestBandGain[1], report.lowestBandGain[2]);
 }
 
+// Rendering reads the source while the output is written: writing over it would destroy the recording.
+void RefuseOutputOverSource(const RenderOptions& options)
+{
+  if (IsSameFile(options.output, options.input))
+    throw RenderError("the output \"" + options.output + "\" is the input file \"" + options.input +
+                      "\"; give another OUTPUT, so the recording is kept");
+  if (options.sideChain && IsSameFile(options.output, *options.sideChain))
+    throw RenderError("the output \"" + options.output + "\" is the side-chain file \"" + *options.sideChain +
+                      "\"; give another OUTPUT, so the recording is kept");
+}
+
 int Run(int argc, char** argv)
 {
   const RenderOptions options = ParseOptions(argc, argv);
@@ -70,6 +82,7 @@ int Run(int argc, char** argv)
   }
 
   // Everything that can be refused is checked before the output file is created.
+  RefuseOutputOverSource(options);
   std::vector<ParameterSetting> settings;
   for (const std::string& text : options.settings)
     settings.push_back(ParseSetting(text));

@@ -1,5 +1,6 @@
-// The AAX render callback allocates nothing: neither the reset before a longer block nor the engine nor the
-// host bypass. Every allocation function is counted while it runs.
+// Allocation in the AAX module: the render callback allocates nothing (neither the reset before a longer
+// block nor the engine nor the host bypass), and creation procedure 0 answers a failed allocation with no
+// instance and nothing left behind.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,7 +15,7 @@ namespace
 {
 using iplug::AAX_CIPlugParameters;
 
-TEST(AAXRenderAllocations, NoneInTheRenderCallback)
+TEST(AAXAllocations, NoneInTheRenderCallback)
 {
   aaxtest::RecordingController controller(96000.f);
   AAX_IEffectParameters* effect = AAX_CIPlugParameters::Create();
@@ -36,6 +37,27 @@ TEST(AAXRenderAllocations, NoneInTheRenderCallback)
   }
   EXPECT_EQ(allocation_hooks::Counted(), 0);
   effect->Release();
+}
+
+// Fails the first, second, ... allocation of a creation in turn, until a creation gets through.
+TEST(AAXAllocations, FailedCreationGivesNoInstanceAndLeavesNothing)
+{
+  int failures = 0;
+  for (long failAt = 0;; ++failAt)
+  {
+    const long before = allocation_hooks::LiveObjects();
+    allocation_hooks::FailAfter(failAt);
+    AAX_IEffectParameters* effect = AAX_CIPlugParameters::Create();
+    allocation_hooks::FailAfter(-1);
+    if (effect)
+    {
+      effect->Release();
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(allocation_hooks::LiveObjects(), before) << "failing allocation " << failAt;
+  }
+  EXPECT_GT(failures, 40); // the base, every parameter, both filters, the presets
 }
 
 } // namespace
