@@ -137,12 +137,41 @@ protected:
   ~AAX_IEffectParameters() = default;
 };
 
+/** The kind of window a host's view container holds. */
+enum AAX_EViewContainer_Type : int32_t
+{
+  AAX_eViewContainer_Type_NULL = 0,
+  AAX_eViewContainer_Type_NSView = 1,
+  AAX_eViewContainer_Type_UIView = 2,
+  AAX_eViewContainer_Type_HWND = 3,
+};
+
+/** The host's place for an editor's view: its window, and the view-size request. User-interface thread. */
+class AAX_IViewContainer
+{
+public:
+  virtual int32_t GetType() = 0;
+  /** The host's window (an HWND on Windows). */
+  virtual void* GetPtr() = 0;
+  /** Asks the host to give the view this size in pixels. */
+  virtual AAX_Result SetViewSize(float width, float height) = 0;
+
+protected:
+  ~AAX_IViewContainer() = default;
+};
+
 /** An effect's editor object, made by creation procedure 1. */
 class AAX_IEffectGUI
 {
 public:
   virtual void Release() = 0;
+  /** The view's size in pixels. */
   virtual AAX_Result GetViewSize(float* width, float* height) const = 0;
+  /** Pairs the editor with the instance whose effect-parameters object the host gives. */
+  virtual AAX_Result Initialize(AAX_IEffectParameters* effectParameters) = 0;
+  virtual AAX_Result Uninitialize() = 0;
+  /** Opens the view in the container, or closes it when the container is null. User-interface thread. */
+  virtual AAX_Result SetViewContainer(AAX_IViewContainer* container) = 0;
 
 protected:
   ~AAX_IEffectGUI() = default;

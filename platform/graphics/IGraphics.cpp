@@ -103,14 +103,19 @@ IBitmap IGraphics::LoadBitmap(const char* name, int nStates, bool framesAreHoriz
 
   for (int scale : scales)
   {
-    const std::string path = LocateResource(ScaledName(fileName, scale), Extension(fileName));
     PixelImage pixels;
-    if (path.empty() || !DecodePNGFile(path, pixels)) continue;
+    if (!LoadImageResource(ScaledName(fileName, scale), Extension(fileName), pixels)) continue;
     IBitmap bitmap(mBackend->CreateBitmap(pixels, scale), nStates, framesAreHorizontal, fileName);
     mBitmapCache.emplace(key, bitmap);
     return bitmap;
   }
   return IBitmap{}; // not found: controls draw nothing of it
+}
+
+bool IGraphics::LoadImageResource(const std::string& name, const std::string& type, PixelImage& out) const
+{
+  const std::string path = LocateResource(name, type);
+  return !path.empty() && DecodePNGFile(path, out);
 }
 
 bool IGraphics::LoadFont(const char* fontID, const char* fileName)

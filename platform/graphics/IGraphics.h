@@ -63,7 +63,10 @@ public:
    * that file is missing. Frames are stacked vertically unless framesAreHorizontal. Loaded once per name. */
   IBitmap LoadBitmap(const char* name, int nStates = 1, bool framesAreHorizontal = false,
                      int targetScale = 0);
-  bool LoadFont(const char* fontID, const char* fileName);
+  /** Decodes the image of a resource; the default reads the file that LocateResource finds. */
+  virtual bool LoadImageResource(const std::string& name, const std::string& type, PixelImage& out) const;
+  /** Registers a font resource under the ID; the default hands the located file to the backend. */
+  virtual bool LoadFont(const char* fontID, const char* fileName);
 
   // --- Controls ---
   void AttachBackground(const char* fileName);

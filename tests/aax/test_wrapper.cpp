@@ -362,7 +362,7 @@ TEST(AAXWrapper, RestoredChunkRunsTheReactionsInIndexOrder)
   const double values[3] = {3.0, 2.0, 1.0};
   std::memcpy(buffer.Get()->fData, values, sizeof values);
   ASSERT_EQ(plug.SetChunk(kChunkID, buffer.Get()), AAX_SUCCESS);
-  // Then the editor's refresh, which waits for the editor's thread: no editor is open here.
+  // The closing push to the editor waits for the editor's own thread; no editor is open here.
   EXPECT_EQ(plug.log, (std::vector<std::string>{"change 0 2", "ui 0 2", "change 1 2", "ui 1 2", "change 2 2",
                                                 "ui 2 2", "host 1", "host 2", "host 3"}));
 }

@@ -1,14 +1,16 @@
-// The graphics factory of the Windows deliverable. Its graphics object draws into a Win32 window, which does
-// not exist yet: until it does, opening the editor makes no graphics object and the host gets no editor.
-
-#include "IGraphics.h"
+// The platform's graphics factory in the Windows DLL: the editor reads its bitmaps and font from the module
+// that the DLL's entry point recorded.
+#include "IGraphicsWin.h"
+#include "WinModule.h"
 
 namespace iplug::igraphics
 {
 
-IGraphics* MakeGraphics(IGEditorDelegate&, int, int, int, float)
+IGraphics* MakeGraphics(IGEditorDelegate& delegate, int width, int height, int fps, float scale)
 {
-  return nullptr;
+  auto graphics = std::make_unique<IGraphicsWin>(delegate, width, height, fps, scale);
+  graphics->SetWinModuleHandle(GetWinModuleHandle());
+  return graphics.release();
 }
 
 } // namespace iplug::igraphics

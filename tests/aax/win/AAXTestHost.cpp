@@ -333,8 +333,11 @@ int main(int argc, char** argv)
                                                        "ACFGetSDKVersion", "ACFCanUnloadNow"},
         "exactly the seven ACF entry points are exported");
   // The C and C++ run-time libraries are linked in: the module needs only Windows' own DLLs.
+  // The editor adds the window and drawing DLLs.
+  const std::set<std::string> windowsDLLs = {"kernel32.dll", "msvcrt.dll",  "user32.dll",
+                                             "gdi32.dll",    "gdiplus.dll", "shlwapi.dll"};
   for (const std::string& name : ImportedDLLs(module))
-    Check(name == "kernel32.dll" || name == "msvcrt.dll", "imports only Windows' own DLLs, not " + name);
+    Check(windowsDLLs.count(name) == 1, "imports only Windows' own DLLs, not " + name);
   Entry entry;
   entry.startup = Lookup<StartupFn>(module, "ACFStartup");
   entry.shutdown = Lookup<StartupFn>(module, "ACFShutdown");
