@@ -196,9 +196,9 @@ uint32 PLUGIN_API IPlugVST3::getLatencySamples()
 
 tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
 {
-  if (!SetupProcessing(*this, setup)) return kResultFalse;
-  processSetup = setup;
-  return kResultOk;
+  const tresult result = SetupProcessing(*this, setup);
+  if (result == kResultOk) processSetup = setup;
+  return result;
 }
 
 tresult PLUGIN_API IPlugVST3::setProcessing(TBool state)

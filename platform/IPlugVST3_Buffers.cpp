@@ -36,13 +36,20 @@ VST3AudioBuffers::VST3AudioBuffers(std::vector<int> inputBusChannels, std::vecto
 
 void VST3AudioBuffers::Allocate(int maxBlockSize, int symbolicSampleSize)
 {
-  mMaxBlockSize = std::max(maxBlockSize, 1);
+  // Everything is allocated before anything changes, so a block size too large for memory throws with the
+  // previous buffers and sizes intact.
+  const int blockSize = std::max(maxBlockSize, 1);
+  const auto n = static_cast<size_t>(blockSize);
+  std::vector<std::vector<double>> inScratch(mInMap.size(), std::vector<double>(n, 0.0));
+  std::vector<std::vector<double>> outScratch(mOutMap.size(), std::vector<double>(n, 0.0));
+  std::vector<double> silence(n, 0.0);
+  std::vector<double> discard(n, 0.0);
+  mInScratch.swap(inScratch);
+  mOutScratch.swap(outScratch);
+  mSilence.swap(silence);
+  mDiscard.swap(discard);
+  mMaxBlockSize = blockSize;
   mSampleSize = symbolicSampleSize;
-  const auto n = static_cast<size_t>(mMaxBlockSize);
-  mInScratch.assign(mInMap.size(), std::vector<double>(n, 0.0));
-  mOutScratch.assign(mOutMap.size(), std::vector<double>(n, 0.0));
-  mSilence.assign(n, 0.0);
-  mDiscard.assign(n, 0.0);
 }
 
 void VST3AudioBuffers::Prepare(const ProcessData& data, int offset, int nFrames)

@@ -1,6 +1,9 @@
 #include "IPlugVST3_ProcessorBase.h"
 
 #include <algorithm>
+#include <cmath>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 using namespace Steinberg;
@@ -23,16 +26,30 @@ IPlugVST3ProcessorBase::IPlugVST3ProcessorBase(const Config& config)
   mSetup.sampleRate = GetSampleRate();
 }
 
-bool IPlugVST3ProcessorBase::SetupProcessing(IPlugAPIBase& plug, const ProcessSetup& setup)
+tresult IPlugVST3ProcessorBase::SetupProcessing(IPlugAPIBase& plug, const ProcessSetup& setup)
 {
-  if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64) return false;
+  if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64) return kResultFalse;
+  // A rate that is no positive number would give every filter and time constant a NaN coefficient.
+  if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0.0) return kInvalidArgument;
   ParamGateScope gate(plug.GetParamGate());
+  // No exception may cross into the host: a block size beyond memory is refused with nothing changed.
+  try
+  {
+    mBuffers.Allocate(setup.maxSamplesPerBlock, setup.symbolicSampleSize);
+  }
+  catch (const std::bad_alloc&)
+  {
+    return kOutOfMemory;
+  }
+  catch (const std::length_error&)
+  {
+    return kOutOfMemory;
+  }
   mSetup = setup;
   SetSampleRate(setup.sampleRate);
   SetBlockSize(setup.maxSamplesPerBlock);
-  mBuffers.Allocate(setup.maxSamplesPerBlock, setup.symbolicSampleSize);
   OnReset();
-  return true;
+  return kResultOk;
 }
 
 void IPlugVST3ProcessorBase::SetProcessing(IPlugAPIBase& plug, bool processing)

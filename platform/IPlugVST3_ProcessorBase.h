@@ -26,9 +26,10 @@ public:
 
   const BusLayout& GetBusLayout() const { return mBusLayout; }
 
-  /** setupProcessing: refuses sample sizes other than 32 and 64 bit and calls nothing then; otherwise stores
-   * the set-up, sets the sample rate and block size, allocates the conversion buffers, then OnReset. */
-  bool SetupProcessing(IPlugAPIBase& plug, const Steinberg::Vst::ProcessSetup& setup);
+  /** setupProcessing: refuses sample sizes other than 32 and 64 bit, a sample rate that is not a positive
+   * number, and a block size whose buffers cannot be allocated, changing nothing then; otherwise allocates
+   * the conversion buffers, stores the set-up, sets the sample rate and block size, then OnReset. */
+  Steinberg::tresult SetupProcessing(IPlugAPIBase& plug, const Steinberg::Vst::ProcessSetup& setup);
   /** setProcessing: OnReset when processing is switched off. */
   void SetProcessing(IPlugAPIBase& plug, bool processing);
   /** activateBus for audio input buses: the channels of an input bus count as connected while it is active.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <limits>
 #include <random>
 
 #include "TestHost.h"
@@ -205,6 +206,11 @@ TEST_F(Vst3Misuse, CallsInTheWrongStateAreAnsweredAndLeaveNoTrace)
     EXPECT_EQ(plug.processor->process(call.data), kInvalidArgument);
     EXPECT_EQ(call.channels[4], std::vector<float>(kBlock, 0.f));
   }
+
+  // A sample rate that is no positive number is refused and leaves the set-up as it was.
+  for (const double rate :
+       {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    EXPECT_EQ(plug.Setup(rate, kBlock, kSample64), kInvalidArgument) << rate;
 
   // From here the plug-in behaves exactly as one that saw none of this.
   Plugin clean;
