@@ -10,6 +10,7 @@
 #include "SameFile.h"
 #include "SoundFiles.h"
 #include "StartingPoint.h"
+#include "ToolMain.h"
 
 namespace
 {
@@ -105,18 +106,5 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-  try
-  {
-    return Run(argc, argv);
-  }
-  catch (const UsageError& error)
-  {
-    std::fprintf(stderr, "quorvale-render: %s\n\n%s", error.what(), UsageText());
-    return 2;
-  }
-  catch (const RenderError& error)
-  {
-    std::fprintf(stderr, "quorvale-render: error: %s\n", error.what());
-    return 1;
-  }
+  return RunTool("quorvale-render", UsageText(), &Run, argc, argv);
 }

@@ -16,6 +16,7 @@
 #include "SnapshotOptions.h"
 #include "SoundFiles.h"
 #include "StartingPoint.h"
+#include "ToolMain.h"
 
 namespace
 {
@@ -95,18 +96,5 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-  try
-  {
-    return Run(argc, argv);
-  }
-  catch (const UsageError& error)
-  {
-    std::fprintf(stderr, "quorvale-snapshot: %s\n\n%s", error.what(), SnapshotUsageText());
-    return 2;
-  }
-  catch (const RenderError& error)
-  {
-    std::fprintf(stderr, "quorvale-snapshot: error: %s\n", error.what());
-    return 1;
-  }
+  return RunTool("quorvale-snapshot", SnapshotUsageText(), &Run, argc, argv);
 }
