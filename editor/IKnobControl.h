@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IBitmapControls.h"
+#include "ValueText.h"
 
 /** A bitmap knob that writes its parameter's value and unit under the knob. Alt-click resets to the
  * default, a double-click opens typed value entry, and the release sends the final value once more.
@@ -18,15 +19,13 @@ public:
   /** The value text reaches below and beside the bitmap; it is drawn whole. */
   iplug::igraphics::IRECT GetDrawRECT() const override
   {
-    return mRECT.Union(
-        {mValueBounds.L - kTextOverhang, mValueBounds.T, mValueBounds.R + kTextOverhang, mValueBounds.B});
+    return editor_controls::DrawRECTWithValueText(mRECT, mValueBounds);
   }
 
   const iplug::igraphics::IRECT& GetValueBounds() const { return mValueBounds; }
   const iplug::igraphics::IRECT& GetKnobBounds() const { return mKnobBounds; }
 
 private:
-  static constexpr float kTextOverhang = 16.f; // "3000 Hz" is wider than a knob
   iplug::igraphics::IRECT mValueBounds;
   iplug::igraphics::IRECT mKnobBounds;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IBitmapControls.h"
+#include "ValueText.h"
 
 /** A bitmap slider (handle on a track) that writes its parameter's value and unit under the track. A press
  * jumps the handle's centre to the mouse, Alt-click resets to the default, a double-click opens typed value
@@ -20,13 +21,11 @@ public:
   /** The value text reaches below and beside the bitmap; it is drawn whole. */
   iplug::igraphics::IRECT GetDrawRECT() const override
   {
-    return mRECT.Union(
-        {mValueBounds.L - kTextOverhang, mValueBounds.T, mValueBounds.R + kTextOverhang, mValueBounds.B});
+    return editor_controls::DrawRECTWithValueText(mRECT, mValueBounds);
   }
 
   const iplug::igraphics::IRECT& GetValueBounds() const { return mValueBounds; }
 
 private:
-  static constexpr float kTextOverhang = 16.f; // "3000 Hz" is wider than a knob
   iplug::igraphics::IRECT mValueBounds;
 };

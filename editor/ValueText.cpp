@@ -18,6 +18,13 @@ void DrawValueText(IGraphics& g, const IControl& control, const IRECT& bounds)
   if (display.GetLength() > 0) g.DrawText(control.GetText(), display.Get(), bounds, nullptr);
 }
 
+IRECT DrawRECTWithValueText(const IRECT& controlBounds, const IRECT& valueBounds)
+{
+  constexpr float kTextOverhang = 16.f; // "3000 Hz" is wider than a knob
+  return controlBounds.Union(
+      {valueBounds.L - kTextOverhang, valueBounds.T, valueBounds.R + kTextOverhang, valueBounds.B});
+}
+
 void PromptForValue(IControl& control, float x, float y)
 {
   IText text = control.GetText();

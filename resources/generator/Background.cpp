@@ -54,31 +54,29 @@ void RuledTitle(cairo_t* cr, const Font& font, const char* text, double left, do
   Title(cr, font, text, cx, baseline);
 }
 
-// An engraved groove: a dark line with a light line below or right of it.
-void HorizontalDivider(cairo_t* cr, double left, double right, double y)
+// An engraved groove: a dark line from (x0, y0) to (x1, y1), and a light one offset by (dx, dy).
+void Groove(cairo_t* cr, double x0, double y0, double x1, double y1, double dx, double dy)
 {
-  cairo_move_to(cr, left, y);
-  cairo_line_to(cr, right, y);
+  cairo_move_to(cr, x0, y0);
+  cairo_line_to(cr, x1, y1);
   SetColour(cr, palette::kDivider);
   cairo_set_line_width(cr, 1.0);
   cairo_stroke(cr);
-  cairo_move_to(cr, left, y + 1.0);
-  cairo_line_to(cr, right, y + 1.0);
+  cairo_move_to(cr, x0 + dx, y0 + dy);
+  cairo_line_to(cr, x1 + dx, y1 + dy);
   SetColour(cr, palette::kDividerLight);
   cairo_stroke(cr);
 }
 
+// The light line lies below a horizontal groove and right of a vertical one.
+void HorizontalDivider(cairo_t* cr, double left, double right, double y)
+{
+  Groove(cr, left, y, right, y, 0.0, 1.0);
+}
+
 void VerticalDivider(cairo_t* cr, double x, double top, double bottom)
 {
-  cairo_move_to(cr, x, top);
-  cairo_line_to(cr, x, bottom);
-  SetColour(cr, palette::kDivider);
-  cairo_set_line_width(cr, 1.0);
-  cairo_stroke(cr);
-  cairo_move_to(cr, x + 1.0, top);
-  cairo_line_to(cr, x + 1.0, bottom);
-  SetColour(cr, palette::kDividerLight);
-  cairo_stroke(cr);
+  Groove(cr, x, top, x, bottom, 1.0, 0.0);
 }
 
 // A shallow dish under a knob dial, so that a disabled (faded) knob still reads as a place.

@@ -53,12 +53,7 @@ void Body(cairo_t* cr, bool trim)
   cairo_pattern_t* skirt = cairo_pattern_create_linear(0.0, cy - 16.0, 0.0, cy + 16.0);
   cairo_pattern_add_color_stop_rgb(skirt, 0.0, 0.36, 0.38, 0.43);
   cairo_pattern_add_color_stop_rgb(skirt, 1.0, 0.12, 0.13, 0.15);
-  cairo_set_source(cr, skirt);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(skirt);
-  SetColour(cr, Rgb(0, 0, 0, 0.85));
-  cairo_set_line_width(cr, 0.8);
-  cairo_stroke(cr);
+  FillAndOutline(cr, skirt, Rgb(0, 0, 0, 0.85), 0.8);
   for (int i = 0; i < 36; ++i)
   {
     const double a = i * 10.0 * kDegree;

@@ -31,6 +31,16 @@ void FillVerticalGradient(cairo_t* cr, double y0, double y1, Colour top, Colour 
   cairo_pattern_destroy(gradient);
 }
 
+void FillAndOutline(cairo_t* cr, cairo_pattern_t* fill, Colour outline, double lineWidth)
+{
+  cairo_set_source(cr, fill);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(fill);
+  SetColour(cr, outline);
+  cairo_set_line_width(cr, lineWidth);
+  cairo_stroke(cr);
+}
+
 void Well(cairo_t* cr, double x, double y, double w, double h, double radius)
 {
   RoundedRect(cr, x, y + 0.5, w, h, radius);

@@ -49,6 +49,8 @@ inline constexpr Colour kCorrNegative = Rgb(255, 120, 64);
 void SetColour(cairo_t* cr, Colour c);
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
 void FillVerticalGradient(cairo_t* cr, double y0, double y1, Colour top, Colour bottom);
+// Fills the current path with `fill`, which it releases, then strokes the path in `outline`.
+void FillAndOutline(cairo_t* cr, cairo_pattern_t* fill, Colour outline, double lineWidth);
 
 // A recessed area: dark fill, darker top edge, faint light bottom edge.
 void Well(cairo_t* cr, double x, double y, double w, double h, double radius);

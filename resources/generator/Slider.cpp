@@ -80,12 +80,7 @@ void DrawHandle(cairo_t* cr)
   cairo_pattern_add_color_stop_rgb(body, 0.48, 0.66, 0.69, 0.73);
   cairo_pattern_add_color_stop_rgb(body, 0.52, 0.56, 0.59, 0.63);
   cairo_pattern_add_color_stop_rgb(body, 1.0, 0.42, 0.45, 0.50);
-  cairo_set_source(cr, body);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(body);
-  SetColour(cr, Rgb(0, 0, 0, 0.85));
-  cairo_set_line_width(cr, 0.8);
-  cairo_stroke(cr);
+  FillAndOutline(cr, body, Rgb(0, 0, 0, 0.85), 0.8);
 
   // Grip ridges above and below the centre line.
   for (double y : {6.0, 9.0, 25.0, 28.0})

@@ -28,12 +28,7 @@ void DrawButton(cairo_t* cr, bool on)
   cairo_pattern_t* face = cairo_pattern_create_linear(0.0, 1.0, 0.0, s - 2.0);
   cairo_pattern_add_color_stop_rgb(face, 0.0, on ? 0.30 : 0.27, on ? 0.31 : 0.29, on ? 0.33 : 0.33);
   cairo_pattern_add_color_stop_rgb(face, 1.0, 0.13, 0.14, 0.16);
-  cairo_set_source(cr, face);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(face);
-  SetColour(cr, Rgb(0, 0, 0, 0.9));
-  cairo_set_line_width(cr, 0.8);
-  cairo_stroke(cr);
+  FillAndOutline(cr, face, Rgb(0, 0, 0, 0.9), 0.8);
   cairo_move_to(cr, 4.5, 1.9);
   cairo_line_to(cr, s - 4.5, 1.9);
   SetColour(cr, Rgb(255, 255, 255, 0.18));

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -28,51 +27,32 @@ enum class Behaviour
   kFailAt,         // from the cut on, reads report failure with no bytes
 };
 
-class HostileStream : public HostObject<IBStream>
+/** The test host's in-memory stream with a host's misbehaviour added from the cut on; it refuses writes. */
+class HostileStream : public Stream
 {
 public:
   HostileStream(const uint8_t* data, size_t size, Behaviour behaviour, int32 cap, int64 cut)
-      : mBytes(data, data + size), mBehaviour(behaviour), mCap(cap), mCut(cut)
+      : Stream(std::vector<uint8_t>(data, data + size), behaviour == Behaviour::kFailShortReads),
+        mBehaviour(behaviour), mCut(cut)
   {
+    SetMaxBytesPerRead(cap);
   }
 
   tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override
   {
     if (numBytesRead) *numBytesRead = 0;
     if (numBytes < 0) return kInvalidArgument;
-    const bool cutReached = mPos >= mCut;
+    int64 pos = 0;
+    tell(&pos);
+    const bool cutReached = pos >= mCut;
     if (cutReached && mBehaviour == Behaviour::kEmptySuccessAt) return kResultTrue;
     if (cutReached && mBehaviour == Behaviour::kFailAt) return kResultFalse;
-    int64 n = std::min<int64>(numBytes, static_cast<int64>(mBytes.size()) - mPos);
-    if (mCap > 0) n = std::min<int64>(n, mCap);
-    n = std::max<int64>(n, 0);
-    if (n > 0) std::memcpy(buffer, mBytes.data() + mPos, static_cast<size_t>(n));
-    mPos += n;
-    if (numBytesRead) *numBytesRead = static_cast<int32>(n);
-    return mBehaviour == Behaviour::kFailShortReads && n < numBytes ? kResultFalse : kResultTrue;
+    return Stream::read(buffer, numBytes, numBytesRead);
   }
   tresult PLUGIN_API write(void*, int32, int32*) override { return kResultFalse; }
-  tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) override
-  {
-    int64 target = pos;
-    if (mode == kIBSeekCur) target = mPos + pos;
-    if (mode == kIBSeekEnd) target = static_cast<int64>(mBytes.size()) + pos;
-    if (target < 0) return kResultFalse;
-    mPos = target;
-    if (result) *result = mPos;
-    return kResultTrue;
-  }
-  tresult PLUGIN_API tell(int64* pos) override
-  {
-    if (pos) *pos = mPos;
-    return kResultTrue;
-  }
 
 private:
-  std::vector<uint8_t> mBytes;
-  int64 mPos = 0;
   Behaviour mBehaviour;
-  int32 mCap;
   int64 mCut;
 };
 

@@ -18,18 +18,9 @@ bundle=${1:?usage: ardour_export.sh path/to/Quorvale.vst3 [EXPORTS]}
 exports=${2:-20}
 bundle=$(cd "$bundle" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-session_tool="" scanner=""
-for candidate in /usr/bin/ardour*-lua; do
-  if [[ -x $candidate ]]; then session_tool=$candidate; break; fi
-done
-for candidate in /usr/lib/ardour*/ardour-vst3-scanner /usr/lib/*/ardour*/ardour-vst3-scanner; do
-  if [[ -x $candidate ]]; then scanner=$candidate; break; fi
-done
-if [[ -z $session_tool || -z $scanner ]]; then
-  echo "ardour7-lua or ardour-vst3-scanner not found (install the Debian package 'ardour' without recommends)"
-  [[ ${CI:-} == true ]] && exit 1
-  exit 77
-fi
+# shellcheck source=SCRIPTDIR/ardour_host.sh
+source "$here/ardour_host.sh"
+ardour_find_host
 
 work=$(mktemp -d)
 busy=()
@@ -40,19 +31,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-mkdir "$work/vst3"
-ln -s "$bundle" "$work/vst3/Quorvale.vst3"
-export HOME=$work XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config VST3_PATH=$work/vst3
 export ARDOUR_FPU_FLAGS=15
-# Ardour takes a cache entry only when it is newer than the module, to the second.
-newest=$(find -L "$bundle" -printf '%T@\n' | sort -n | tail -1)
-for _ in {1..20}; do
-  (($(date +%s) > ${newest%.*})) && break
-  sleep 0.1
-done
-if ! LD_LIBRARY_PATH=$(dirname "$scanner") timeout 60 "$scanner" -f "$work/vst3/Quorvale.vst3" >"$work/scan.log" 2>&1; then
-  echo "scanner failed:"; cat "$work/scan.log"; exit 1
-fi
+ardour_scan_in_home "$bundle" "$work"
 
 # One busy loop per core, each ending by itself after five minutes should this script be killed.
 for _ in $(seq "$(nproc)"); do

@@ -5,8 +5,8 @@
 
 #include <bit>
 #include <limits>
-#include <random>
 
+#include "Noise.h"
 #include "TestHost.h"
 
 using namespace testhost;
@@ -16,16 +16,7 @@ namespace
 constexpr ParamID kBypassId = 65536;
 constexpr ParamID kPresetId = 65537;
 constexpr int32 kBlock = 512;
-
-std::vector<double> Noise(size_t n, unsigned seed)
-{
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-0.6, 0.6);
-  std::vector<double> v(n);
-  for (auto& x : v)
-    x = dist(rng);
-  return v;
-}
+constexpr double kNoiseAmplitude = 0.6;
 
 /** A processing call built by hand: main input and output of two channels each, the side chain optional;
  * every buffer of the given sample size. */
@@ -105,7 +96,7 @@ struct Fixture : ::testing::Test
 
 TEST(Vst3InPlace, BuffersSharedByInputAndOutputGiveWhatSeparateOnesGive)
 {
-  const auto l = Noise(6 * kBlock, 1), r = Noise(6 * kBlock, 2);
+  const auto l = Noise(6 * kBlock, 1, kNoiseAmplitude), r = Noise(6 * kBlock, 2, kNoiseAmplitude);
   for (const int32 sampleSize : {kSample64, kSample32})
     for (const bool hostBypass : {false, true})
     {
@@ -184,7 +175,7 @@ TEST_F(Vst3Misuse, BusCallsOutsideTheLayoutAreRefused)
 
 TEST_F(Vst3Misuse, CallsInTheWrongStateAreAnsweredAndLeaveNoTrace)
 {
-  const auto l = Noise(4 * kBlock, 3), r = Noise(4 * kBlock, 4);
+  const auto l = Noise(4 * kBlock, 3, kNoiseAmplitude), r = Noise(4 * kBlock, 4, kNoiseAmplitude);
 
   // Processing before any set-up: nothing to process with, silence out.
   {
@@ -222,7 +213,7 @@ TEST_F(Vst3Misuse, CallsInTheWrongStateAreAnsweredAndLeaveNoTrace)
 TEST_F(Vst3Misuse, MissingBuffersAndNoChannelsAreHarmless)
 {
   ASSERT_EQ(plug.Setup(44100.0, kBlock, kSample64), kResultOk);
-  const auto l = Noise(kBlock, 5), r = Noise(kBlock, 6);
+  const auto l = Noise(kBlock, 5, kNoiseAmplitude), r = Noise(kBlock, 6, kNoiseAmplitude);
   double* none[2] = {nullptr, nullptr};
   struct Case
   {

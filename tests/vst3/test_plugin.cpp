@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <set>
 #include <thread>
 
+#include "Noise.h"
 #include "TestHost.h"
 #include "pluginterfaces/gui/iplugview.h"
 
@@ -17,16 +17,6 @@ namespace
 constexpr int kNumParams = 37;
 constexpr ParamID kBypassId = 65536;
 constexpr ParamID kPresetId = 65537;
-
-std::vector<double> Noise(size_t n, unsigned seed, double amplitude = 0.5)
-{
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-amplitude, amplitude);
-  std::vector<double> v(n);
-  for (auto& x : v)
-    x = dist(rng);
-  return v;
-}
 
 double ExpNorm(double v, double lo, double hi)
 {

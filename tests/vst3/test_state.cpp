@@ -1,8 +1,7 @@
 // Persisted state through the bundle: the state stream, its restore and the host bypass in it.
 #include <gtest/gtest.h>
 
-#include <random>
-
+#include "Noise.h"
 #include "TestHost.h"
 
 using namespace testhost;
@@ -10,16 +9,6 @@ using namespace testhost;
 namespace
 {
 constexpr ParamID kBypassId = 65536;
-
-std::vector<double> Noise(size_t n, unsigned seed)
-{
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> dist(-0.5, 0.5);
-  std::vector<double> v(n);
-  for (auto& x : v)
-    x = dist(rng);
-  return v;
-}
 
 struct Fixture : ::testing::Test
 {

@@ -19,6 +19,7 @@
 #include "IDrawBackend.h"
 #include "RecordingHost.h"
 #include "RenderDriver.h"
+#include "TestWindow.h"
 
 namespace
 {
@@ -105,33 +106,11 @@ private:
   std::thread mThread;
 };
 
-void Pump(int milliseconds)
-{
-  const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
-  while (static_cast<LONG>(end - GetTickCount()) > 0)
-  {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-    {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(5);
-  }
-}
-
 HWND MakeHostWindow()
 {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"AAXEditorTestHost";
-  RegisterClassW(&windowClass);
   RECT r{0, 0, 1010, 440};
   AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  return CreateWindowExW(0, windowClass.lpszClassName, L"Quorvale", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                         r.right - r.left, r.bottom - r.top, nullptr, nullptr, windowClass.hInstance,
-                         nullptr);
+  return MakeTopLevelWindow(L"AAXEditorTestHost", L"Quorvale", r.right - r.left, r.bottom - r.top);
 }
 
 HWND EditorView(HWND host)

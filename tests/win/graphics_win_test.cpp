@@ -10,6 +10,7 @@
 #include "IBitmapControls.h"
 #include "IGEditorDelegate.h"
 #include "IGraphicsWin.h"
+#include "TestWindow.h"
 #include "win/GdiPlusBackend.h"
 
 using namespace iplug;
@@ -81,33 +82,6 @@ LPARAM At(int x, int y)
   return MAKELPARAM(x, y);
 }
 
-/** Lets the window's timers run for a while. */
-void Pump(int milliseconds)
-{
-  const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
-  while (static_cast<LONG>(end - GetTickCount()) > 0)
-  {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-    {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(5);
-  }
-}
-
-HWND MakeTopLevelWindow()
-{
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"GraphicsWinTestHost";
-  RegisterClassW(&windowClass);
-  return CreateWindowExW(0, windowClass.lpszClassName, L"test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1100,
-                         560, nullptr, nullptr, windowClass.hInstance, nullptr);
-}
-
 /** Largest channel difference between two pixels. */
 int PixelDifference(const PixelImage& a, int ax, int ay, const uint8_t* b)
 {
@@ -144,7 +118,7 @@ int main(int argc, char** argv)
     g->SetScaleConstraints(0.67f, 1.5f);
   };
 
-  HWND host = MakeTopLevelWindow();
+  HWND host = MakeTopLevelWindow(L"GraphicsWinTestHost", L"test", 1100, 560);
   HWND view = static_cast<HWND>(delegate.OpenWindow(host));
   Check(view && IsWindow(view) && GetParent(view) == host,
         "the editor is a child window of the host's window");

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "CommandLine.h"
 #include "RenderError.h"
 
 namespace
@@ -22,36 +23,28 @@ int ParseBlockSize(std::string_view text)
 RenderOptions ParseOptions(int argc, char** argv)
 {
   RenderOptions options;
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i)
+  const auto takeOption = [&](std::string_view option, const OptionValue& value)
   {
-    const std::string_view arg = argv[i];
-    const auto value = [&]() -> std::string
-    {
-      if (i + 1 >= argc) throw UsageError(std::string(arg) + " needs a value");
-      return argv[++i];
-    };
-    if (arg == "-h" || arg == "--help")
-      options.help = true;
-    else if (arg == "--raw")
+    if (option == "--raw")
       options.raw = true;
-    else if (arg == "--sidechain")
+    else if (option == "--sidechain")
       options.sideChain = value();
-    else if (arg == "--preset")
+    else if (option == "--preset")
       options.preset = value();
-    else if (arg == "--set")
+    else if (option == "--set")
       options.settings.push_back(value());
-    else if (arg == "--block")
+    else if (option == "--block")
       options.blockSize = ParseBlockSize(value());
-    else if (arg.size() > 1 && arg[0] == '-')
-      throw UsageError("unknown option " + std::string(arg));
     else
-      positional.emplace_back(arg);
-  }
+      return false;
+    return true;
+  };
+  const Arguments arguments = ReadArguments(argc, argv, takeOption);
+  options.help = arguments.help;
   if (options.help) return options;
-  if (positional.size() != 2) throw UsageError("expected an INPUT and an OUTPUT file");
-  options.input = positional[0];
-  options.output = positional[1];
+  if (arguments.positional.size() != 2) throw UsageError("expected an INPUT and an OUTPUT file");
+  options.input = arguments.positional[0];
+  options.output = arguments.positional[1];
   return options;
 }
 

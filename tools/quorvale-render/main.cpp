@@ -2,7 +2,6 @@
 // settings as a user would, reset at the file's sample rate, activate, process in blocks.
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "Options.h"
 #include "ParameterText.h"
@@ -10,17 +9,14 @@
 #include "RenderError.h"
 #include "SameFile.h"
 #include "SoundFiles.h"
+#include "StartingPoint.h"
+#include "ToolMain.h"
 
 namespace
 {
 void Notice(const std::string& text)
 {
   std::fprintf(stderr, "quorvale-render: %s\n", text.c_str());
-}
-
-std::unique_ptr<Quorvale> CreatePlugin()
-{
-  return std::unique_ptr<Quorvale>(static_cast<Quorvale*>(iplug::MakePlug({})));
 }
 
 std::unique_ptr<SoundFileReader> OpenSideChain(const std::string& path, const SoundFileReader& input)
@@ -83,22 +79,15 @@ int Run(int argc, char** argv)
 
   // Everything that can be refused is checked before the output file is created.
   RefuseOutputOverSource(options);
-  std::vector<ParameterSetting> settings;
-  for (const std::string& text : options.settings)
-    settings.push_back(ParseSetting(text));
-  std::unique_ptr<Quorvale> plug = CreatePlugin();
-  plug->Initialize("quorvale-render");
-  const int preset = options.preset ? FindPreset(*plug, *options.preset) : -1;
+  const StartingPoint start = CreatePlugin("quorvale-render", options.preset, options.settings);
+  Quorvale* const plug = start.plug.get();
 
   SoundFileReader input(options.input);
   if (input.Channels() == 1) Notice("\"" + options.input + "\" is mono: duplicated to both channels");
   const std::unique_ptr<SoundFileReader> sideChain =
       options.sideChain ? OpenSideChain(*options.sideChain, input) : nullptr;
 
-  if (preset >= 0) plug->RestorePreset(preset);
-  for (const ParameterSetting& setting : settings)
-    plug->SendParameterValueFromUI(setting.paramIdx,
-                                   plug->GetParam(setting.paramIdx)->ToNormalized(setting.value));
+  ApplyPresetAndSettings(start, SettingRoute::kFromEditor);
   if (plug->GetParam(kExtSC)->Value() != 0.0 && !sideChain)
     Notice("\"ExtSC\" is on without --sidechain: the limiters follow the input itself");
 
@@ -117,18 +106,5 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-  try
-  {
-    return Run(argc, argv);
-  }
-  catch (const UsageError& error)
-  {
-    std::fprintf(stderr, "quorvale-render: %s\n\n%s", error.what(), UsageText());
-    return 2;
-  }
-  catch (const RenderError& error)
-  {
-    std::fprintf(stderr, "quorvale-render: error: %s\n", error.what());
-    return 1;
-  }
+  return RunTool("quorvale-render", UsageText(), &Run, argc, argv);
 }

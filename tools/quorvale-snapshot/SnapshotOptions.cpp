@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "CommandLine.h"
 #include "RenderError.h"
 
 namespace
@@ -24,33 +25,25 @@ float ParseScale(std::string_view text)
 SnapshotOptions ParseSnapshotOptions(int argc, char** argv)
 {
   SnapshotOptions options;
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i)
+  const auto takeOption = [&](std::string_view option, const OptionValue& value)
   {
-    const std::string_view arg = argv[i];
-    const auto value = [&]() -> std::string
-    {
-      if (i + 1 >= argc) throw UsageError(std::string(arg) + " needs a value");
-      return argv[++i];
-    };
-    if (arg == "-h" || arg == "--help")
-      options.help = true;
-    else if (arg == "--scale")
+    if (option == "--scale")
       options.scale = ParseScale(value());
-    else if (arg == "--preset")
+    else if (option == "--preset")
       options.preset = value();
-    else if (arg == "--set")
+    else if (option == "--set")
       options.settings.push_back(value());
-    else if (arg == "--audio")
+    else if (option == "--audio")
       options.audio = value();
-    else if (arg.size() > 1 && arg[0] == '-')
-      throw UsageError("unknown option " + std::string(arg));
     else
-      positional.emplace_back(arg);
-  }
+      return false;
+    return true;
+  };
+  const Arguments arguments = ReadArguments(argc, argv, takeOption);
+  options.help = arguments.help;
   if (options.help) return options;
-  if (positional.size() != 1) throw UsageError("expected one OUTPUT.png");
-  options.output = positional[0];
+  if (arguments.positional.size() != 1) throw UsageError("expected one OUTPUT.png");
+  options.output = arguments.positional[0];
   return options;
 }
 

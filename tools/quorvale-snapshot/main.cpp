@@ -11,11 +11,12 @@
 
 #include "IBitmapControls.h"
 #include "IGraphicsLinux.h"
-#include "ParameterText.h"
 #include "Quorvale.h"
 #include "RenderError.h"
 #include "SnapshotOptions.h"
 #include "SoundFiles.h"
+#include "StartingPoint.h"
+#include "ToolMain.h"
 
 namespace
 {
@@ -63,12 +64,8 @@ int Run(int argc, char** argv)
     return 0;
   }
 
-  std::vector<ParameterSetting> settings;
-  for (const std::string& text : options.settings)
-    settings.push_back(ParseSetting(text));
-  auto plug = std::unique_ptr<Quorvale>(static_cast<Quorvale*>(iplug::MakePlug({})));
-  plug->Initialize("quorvale-snapshot");
-  const int preset = options.preset ? FindPreset(*plug, *options.preset) : -1;
+  const StartingPoint start = CreatePlugin("quorvale-snapshot", options.preset, options.settings);
+  Quorvale* const plug = start.plug.get();
   std::unique_ptr<SoundFileReader> audio =
       options.audio ? std::make_unique<SoundFileReader>(*options.audio) : nullptr;
   CheckWritable(options.output);
@@ -84,10 +81,7 @@ int Run(int argc, char** argv)
                       std::string(QUORVALE_BUNDLE_RESOURCES) +
                       ", ~/Music/Quorvale/Resources and the current folder)");
 
-  if (preset >= 0) plug->RestorePreset(preset);
-  for (const ParameterSetting& setting : settings)
-    plug->SetParameterFromHost(setting.paramIdx,
-                               plug->GetParam(setting.paramIdx)->ToNormalized(setting.value));
+  ApplyPresetAndSettings(start, SettingRoute::kFromHost);
   if (audio) ProcessFile(*plug, *audio);
   plug->OnTimer();
 
@@ -102,18 +96,5 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-  try
-  {
-    return Run(argc, argv);
-  }
-  catch (const UsageError& error)
-  {
-    std::fprintf(stderr, "quorvale-snapshot: %s\n\n%s", error.what(), SnapshotUsageText());
-    return 2;
-  }
-  catch (const RenderError& error)
-  {
-    std::fprintf(stderr, "quorvale-snapshot: error: %s\n", error.what());
-    return 1;
-  }
+  return RunTool("quorvale-snapshot", SnapshotUsageText(), &Run, argc, argv);
 }
