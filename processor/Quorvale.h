@@ -146,6 +146,9 @@ private:
   void PublishCorrelation();
 
   EngineSettings mEngineSettings; // audio thread only
+
+  // The plain sample loop that the test suite holds the engine's bits against runs on the same settings.
+  friend class ReferenceEngine;
 };
 
 namespace iplug
