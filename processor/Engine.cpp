@@ -109,6 +109,30 @@ void Quorvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
   mMeters.mReady.store(true, std::memory_order_release);
 }
 
+void Quorvale::RebuildDetectorLevels(bool sideChain)
+{
+  for (int slot = 0; slot < kWindowSlots; ++slot)
+  {
+    if (sideChain)
+    {
+      const DetectorLevels levels = DetectorLevelsOf({mSCWindow[slot][0], mSCWindow[slot][1]});
+      mSCLevels[slot][0] = levels.mMid;
+      mSCLevels[slot][1] = levels.mSide;
+    }
+    else
+    {
+      for (int b = 0; b < 3; ++b)
+      {
+        const DetectorLevels levels =
+            DetectorLevelsOf({mBandWindow[slot][2 * b], mBandWindow[slot][2 * b + 1]});
+        mBandLevels[slot][2 * b] = levels.mMid;
+        mBandLevels[slot][2 * b + 1] = levels.mSide;
+      }
+    }
+  }
+  (sideChain ? mSCLevelsCurrent : mBandLevelsCurrent) = true;
+}
+
 void Quorvale::OutputSilence(int nFrames)
 {
   for (int i = 0; i < nFrames; ++i)
@@ -127,6 +151,19 @@ void Quorvale::PublishCorrelation()
 
 template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamples(int nFrames)
 {
+  // Only the detector in use keeps its level ring current; the other is rebuilt should the detector change
+  // without the clear that normally comes with it.
+  if constexpr (kExtSC)
+  {
+    if (!mSCLevelsCurrent) RebuildDetectorLevels(true);
+    mBandLevelsCurrent = false;
+  }
+  else
+  {
+    if (!mBandLevelsCurrent) RebuildDetectorLevels(false);
+    mSCLevelsCurrent = false;
+  }
+
   // Locals so the compiler knows the ring writes cannot change them.
   const EngineSettings s = mEngineSettings;
   const int32_t latency = mLatency;
@@ -227,13 +264,21 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
     float* const newestSlot = mBandWindow[writeIndex];
     const float* const centreSlot = mBandWindow[windowIndex];
     float* const scSlot = mSCWindow[writeIndex];
-    const StereoPair scOldest = {scSlot[0], scSlot[1]};
     scSlot[0] = scNewest.mL;
     scSlot[1] = scNewest.mR;
 
-    // The side-chain detector levels are the same for every band: computed once.
+    // The side-chain detector levels are the same for every band: computed once. The levels of the pair
+    // leaving the window were computed from the same floats when it entered: read back, not recomputed.
     DetectorSteps scSteps = {};
-    if constexpr (kExtSC) scSteps = DetectorStepsOf(scOldest, scNewest);
+    if constexpr (kExtSC)
+    {
+      float* const scLevelSlot = mSCLevels[writeIndex];
+      const DetectorLevels newestLevels = DetectorLevelsOf(scNewest);
+      scSteps = DetectorStepsOf({scLevelSlot[0], scLevelSlot[1]}, newestLevels);
+      scLevelSlot[0] = newestLevels.mMid;
+      scLevelSlot[1] = newestLevels.mSide;
+    }
+    float* const bandLevelSlot = mBandLevels[writeIndex];
 
     StereoPair bandOut[3];
     for (int b = 0; b < kNumBands; ++b)
@@ -247,16 +292,22 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
       }
       const StereoPair newest = {(bandMid + bandSide) * 0.5f, (bandMid - bandSide) * 0.5f};
 
-      const StereoPair oldest = {newestSlot[2 * b], newestSlot[2 * b + 1]};
       const StereoPair centre = {centreSlot[2 * b], centreSlot[2 * b + 1]};
       newestSlot[2 * b] = newest.mL;
       newestSlot[2 * b + 1] = newest.mR;
 
       DetectorSteps steps;
       if constexpr (kExtSC)
+      {
         steps = scSteps;
+      }
       else
-        steps = DetectorStepsOf(oldest, newest);
+      {
+        const DetectorLevels newestLevels = DetectorLevelsOf(newest);
+        steps = DetectorStepsOf({bandLevelSlot[2 * b], bandLevelSlot[2 * b + 1]}, newestLevels);
+        bandLevelSlot[2 * b] = newestLevels.mMid;
+        bandLevelSlot[2 * b + 1] = newestLevels.mSide;
+      }
 
       const float minBefore = minGain[b];
       bandOut[b] = LimiterStep<kAdvanced, kExtSC>(limiter[b], limiterSettings[b], steps, centre, minGain[b]);

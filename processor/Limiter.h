@@ -38,6 +38,13 @@ struct DetectorSteps
   float mSide; // side newest - side oldest
 };
 
+/** The mid and side detector levels of one pair. */
+struct DetectorLevels
+{
+  float mMid;
+  float mSide;
+};
+
 /** ln(magnitude) * 0.868589, with magnitudes below 1e-6 raised to 1e-6, so the floor is -12. */
 inline float DetectorLevel(float magnitude)
 {
@@ -45,13 +52,14 @@ inline float DetectorLevel(float magnitude)
 }
 
 /** Mid and side are sums, not halved. */
-inline DetectorSteps DetectorStepsOf(StereoPair oldest, StereoPair newest)
+inline DetectorLevels DetectorLevelsOf(StereoPair pair)
 {
-  const float midOldest = DetectorLevel(std::fabs(oldest.mL + oldest.mR));
-  const float sideOldest = DetectorLevel(std::fabs(oldest.mL - oldest.mR));
-  const float midNewest = DetectorLevel(std::fabs(newest.mL + newest.mR));
-  const float sideNewest = DetectorLevel(std::fabs(newest.mL - newest.mR));
-  return {midNewest - midOldest, sideNewest - sideOldest};
+  return {DetectorLevel(std::fabs(pair.mL + pair.mR)), DetectorLevel(std::fabs(pair.mL - pair.mR))};
+}
+
+inline DetectorSteps DetectorStepsOf(DetectorLevels oldest, DetectorLevels newest)
+{
+  return {newest.mMid - oldest.mMid, newest.mSide - oldest.mSide};
 }
 
 /** Updates the band's means and stages from the detector steps and returns the centre pair with the gain
@@ -82,11 +90,20 @@ inline StereoPair LimiterStep(LimiterBandState& state, const LimiterBandSettings
   // The gain only acts on the output; an out limiter would compare minGain with 1, which never lowers it.
   if (settings.mLimiterOut) return centre;
 
-  float gain = std::exp((g2 < g1 ? g2 : g1) * 1.1512926f);
-  if constexpr (kAdvanced) gain = std::pow(gain, settings.mRatioExp);
-
   const float mid = centre.mL + centre.mR;
   const float side = centre.mL - centre.mR;
+
+  // A gain of exactly 1 (the lower stage at 0, or so close that the exponential rounds to 1) has every
+  // power equal to 1 and multiplies exactly: only the mid/side round trip remains.
+  const float lower = g2 < g1 ? g2 : g1;
+  float gain = lower == 0.f ? 1.f : std::exp(lower * 1.1512926f);
+  if constexpr (kAdvanced)
+  {
+    // x^0 is 1 for every x: a ratio of 1:1 needs no power.
+    if (gain != 1.f) gain = settings.mRatioExp == 0.f ? 1.f : std::pow(gain, settings.mRatioExp);
+  }
+  if (gain == 1.f) return {(mid + side) * 0.5f, (mid - side) * 0.5f};
+
   float outMid;
   float outSide;
   if constexpr (kExtSC)
