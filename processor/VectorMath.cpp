@@ -1,0 +1,276 @@
+#include "VectorMath.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define QUORVALE_VECTOR_TARGET __attribute__((target("avx2,fma")))
+#endif
+
+namespace vector_math
+{
+namespace
+{
+// The library's tables and constants, as stored in its data (doubles as bit patterns).
+// logf: 16 pairs {1/c, ln c}; then ln 2 and the three polynomial coefficients.
+// exp2f: 32 entries of 2^(i/32) with the exponent's low bits taken out; then the shift for a step of 1/32,
+// the polynomial for 2^r, 32/ln 2, the same polynomial scaled for steps of 1, and the shift for steps of 1.
+// powf: 16 pairs {1/c, log2 c}; then the five polynomial coefficients of log2.
+constexpr uint64_t kLogTable[32] = {
+    0x3ff661ec79f8f3beull, 0xbfd57bf7808caadeull, 0x3ff571ed4aaf883dull, 0xbfd2bef0a7c06ddbull,
+    0x3ff49539f0f010b0ull, 0xbfd01eae7f513a67ull, 0x3ff3c995b0b80385ull, 0xbfcb31d8a68224e9ull,
+    0x3ff30d190c8864a5ull, 0xbfc6574f0ac07758ull, 0x3ff25e227b0b8ea0ull, 0xbfc1aa2bc79c8100ull,
+    0x3ff1bb4a4a1a343full, 0xbfba4e76ce8c0e5eull, 0x3ff12358f08ae5baull, 0xbfb1973c5a611cccull,
+    0x3ff0953f419900a7ull, 0xbfa252f438e10c1eull, 0x3ff0000000000000ull, 0x0000000000000000ull,
+    0x3fee608cfd9a47acull, 0x3faaa5aa5df25984ull, 0x3feca4b31f026aa0ull, 0x3fbc5e53aa362eb4ull,
+    0x3feb2036576afce6ull, 0x3fc526e57720db08ull, 0x3fe9c2d163a1aa2dull, 0x3fcbc2860d224770ull,
+    0x3fe886e6037841edull, 0x3fd1058bc8a07ee1ull, 0x3fe767dcf5534862ull, 0x3fd4043057b6ee09ull,
+};
+constexpr uint64_t kLogConsts[4] = {
+    0x3fe62e42fefa39efull,
+    0xbfd00ea348b88334ull,
+    0x3fd5575b0be00b6aull,
+    0xbfdffffef20a4123ull,
+};
+constexpr uint64_t kExp2Table[32] = {
+    0x3ff0000000000000ull, 0x3fefd9b0d3158574ull, 0x3fefb5586cf9890full, 0x3fef9301d0125b51ull,
+    0x3fef72b83c7d517bull, 0x3fef54873168b9aaull, 0x3fef387a6e756238ull, 0x3fef1e9df51fdee1ull,
+    0x3fef06fe0a31b715ull, 0x3feef1a7373aa9cbull, 0x3feedea64c123422ull, 0x3feece086061892dull,
+    0x3feebfdad5362a27ull, 0x3feeb42b569d4f82ull, 0x3feeab07dd485429ull, 0x3feea47eb03a5585ull,
+    0x3feea09e667f3bcdull, 0x3fee9f75e8ec5f74ull, 0x3feea11473eb0187ull, 0x3feea589994cce13ull,
+    0x3feeace5422aa0dbull, 0x3feeb737b0cdc5e5ull, 0x3feec49182a3f090ull, 0x3feed503b23e255dull,
+    0x3feee89f995ad3adull, 0x3feeff76f2fb5e47ull, 0x3fef199bdd85529cull, 0x3fef3720dcef9069ull,
+    0x3fef5818dcfba487ull, 0x3fef7c97337b9b5full, 0x3fefa4afa2a490daull, 0x3fefd0765b6e4540ull,
+};
+constexpr uint64_t kExp2Consts[9] = {
+    0x42e8000000000000ull, 0x3fac6af84b912394ull, 0x3fcebfce50fac4f3ull,
+    0x3fe62e42ff0c52d6ull, 0x40471547652b82feull, 0x3ebc6af84b912394ull,
+    0x3f2ebfce50fac4f3ull, 0x3f962e42ff0c52d6ull, 0x4338000000000000ull,
+};
+constexpr uint64_t kPowLog2Table[32] = {
+    0x3ff661ec79f8f3beull, 0xbfdefec65b963019ull, 0x3ff571ed4aaf883dull, 0xbfdb0b6832d4fca4ull,
+    0x3ff49539f0f010b0ull, 0xbfd7418b0a1fb77bull, 0x3ff3c995b0b80385ull, 0xbfd39de91a6dcf7bull,
+    0x3ff30d190c8864a5ull, 0xbfd01d9bf3f2b631ull, 0x3ff25e227b0b8ea0ull, 0xbfc97c1d1b3b7af0ull,
+    0x3ff1bb4a4a1a343full, 0xbfc2f9e393af3c9full, 0x3ff12358f08ae5baull, 0xbfb960cbbf788d5cull,
+    0x3ff0953f419900a7ull, 0xbfaa6f9db6475fceull, 0x3ff0000000000000ull, 0x0000000000000000ull,
+    0x3fee608cfd9a47acull, 0x3fb338ca9f24f53dull, 0x3feca4b31f026aa0ull, 0x3fc476a9543891baull,
+    0x3feb2036576afce6ull, 0x3fce840b4ac4e4d2ull, 0x3fe9c2d163a1aa2dull, 0x3fd40645f0c6651cull,
+    0x3fe886e6037841edull, 0x3fd88e9c2c1b9ff8ull, 0x3fe767dcf5534862ull, 0x3fdce0a44eb17bccull,
+};
+constexpr uint64_t kPowLog2Poly[5] = {
+    0x3fd27616c9496e0bull, 0xbfd71969a075c67aull, 0x3fdec70a6ca7baddull,
+    0xbfe7154748bef6c8ull, 0x3ff71547652ab82bull,
+};
+constexpr uint32_t kOff = 0x3f330000;
+
+bool Special(uint32_t bits)
+{
+  // Zero, subnormal, negative, infinite or NaN.
+  return bits - 0x00800000u >= 0x7f800000u - 0x00800000u;
+}
+} // namespace
+
+#if defined(__x86_64__)
+namespace
+{
+QUORVALE_VECTOR_TARGET __m256d Constant(uint64_t bits)
+{
+  return _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(bits)));
+}
+
+// The masked gathers, with every lane enabled, have a defined source (the plain ones warn in some
+// compilers).
+QUORVALE_VECTOR_TARGET __m256i GatherExp2(__m256i index)
+{
+  return _mm256_mask_i64gather_epi64(_mm256_setzero_si256(), reinterpret_cast<const long long*>(kExp2Table),
+                                     index, _mm256_set1_epi64x(-1), 8);
+}
+
+QUORVALE_VECTOR_TARGET __m256d GatherPd(const double* base, __m128i index)
+{
+  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, index,
+                                  _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+}
+
+/** ix split as 2^k * z with z in [kOff, 2 kOff]; returns z as double, k as int lanes, table index i. */
+struct Split
+{
+  __m256d z;
+  __m128i k;
+  __m128i i;
+};
+
+QUORVALE_VECTOR_TARGET Split SplitLog(__m128i ix)
+{
+  const __m128i tmp = _mm_sub_epi32(ix, _mm_set1_epi32(static_cast<int>(kOff)));
+  const __m128i top = _mm_and_si128(tmp, _mm_set1_epi32(static_cast<int>(0xff800000u)));
+  const __m128i iz = _mm_sub_epi32(ix, top);
+  return {_mm256_cvtps_pd(_mm_castsi128_ps(iz)), _mm_srai_epi32(tmp, 23),
+          _mm_and_si128(_mm_srli_epi32(tmp, 19), _mm_set1_epi32(15))};
+}
+
+/** 2^xd for four lanes with |xd| well inside the float range: the library's powf final step. */
+QUORVALE_VECTOR_TARGET __m128 Exp2Lanes(__m256d xd)
+{
+  const __m256d shift = Constant(kExp2Consts[0]);
+  __m256d kd = _mm256_add_pd(xd, shift);
+  const __m256i ki = _mm256_castpd_si256(kd);
+  kd = _mm256_sub_pd(kd, shift);
+  const __m256d r = _mm256_sub_pd(xd, kd);
+  const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
+  __m256i t = GatherExp2(index);
+  t = _mm256_add_epi64(t, _mm256_slli_epi64(ki, 47));
+  const __m256d s = _mm256_castsi256_pd(t);
+  const __m256d z = _mm256_fmadd_pd(r, Constant(kExp2Consts[1]), Constant(kExp2Consts[2]));
+  const __m256d r2 = _mm256_mul_pd(r, r);
+  __m256d y = _mm256_fmadd_pd(r, Constant(kExp2Consts[3]), _mm256_set1_pd(1.0));
+  y = _mm256_fmadd_pd(z, r2, y);
+  return _mm256_cvtpd_ps(_mm256_mul_pd(y, s));
+}
+} // namespace
+
+QUORVALE_VECTOR_TARGET void Log4(const float* in, float* out)
+{
+  const __m128i ix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const Split split = SplitLog(ix);
+  const __m128i pairIndex = _mm_slli_epi32(split.i, 1);
+  const double* const table = std::bit_cast<const double*>(&kLogTable[0]);
+  const __m256d invc = GatherPd(table, pairIndex);
+  const __m256d logc = GatherPd(table + 1, pairIndex);
+  const __m256d y0 = _mm256_fmadd_pd(_mm256_cvtepi32_pd(split.k), Constant(kLogConsts[0]), logc);
+  const __m256d r = _mm256_fmadd_pd(split.z, invc, _mm256_set1_pd(-1.0));
+  __m256d y = _mm256_fmadd_pd(r, Constant(kLogConsts[2]), Constant(kLogConsts[3]));
+  const __m256d r2 = _mm256_mul_pd(r, r);
+  const __m256d ry0 = _mm256_add_pd(r, y0);
+  y = _mm256_fmadd_pd(r2, Constant(kLogConsts[1]), y);
+  _mm_storeu_ps(out, _mm256_cvtpd_ps(_mm256_fmadd_pd(r2, y, ry0)));
+  for (int lane = 0; lane < 4; ++lane)
+  {
+    const uint32_t bits = std::bit_cast<uint32_t>(in[lane]);
+    if (Special(bits) || bits == 0x3f800000u) out[lane] = std::log(in[lane]);
+  }
+}
+
+QUORVALE_VECTOR_TARGET void Exp4(const float* in, float* out)
+{
+  const __m256d xd = _mm256_cvtps_pd(_mm_loadu_ps(in));
+  const __m256d invLn2N = Constant(kExp2Consts[4]);
+  const __m256d shift = Constant(kExp2Consts[8]);
+  __m256d kd = _mm256_fmadd_pd(invLn2N, xd, shift);
+  const __m256i ki = _mm256_castpd_si256(kd);
+  kd = _mm256_sub_pd(kd, shift);
+  const __m256d r = _mm256_fmsub_pd(invLn2N, xd, kd);
+  const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
+  __m256i t = GatherExp2(index);
+  t = _mm256_add_epi64(t, _mm256_slli_epi64(ki, 47));
+  const __m256d s = _mm256_castsi256_pd(t);
+  const __m256d z = _mm256_fmadd_pd(r, Constant(kExp2Consts[5]), Constant(kExp2Consts[6]));
+  const __m256d r2 = _mm256_mul_pd(r, r);
+  __m256d y = _mm256_fmadd_pd(r, Constant(kExp2Consts[7]), _mm256_set1_pd(1.0));
+  y = _mm256_fmadd_pd(z, r2, y);
+  _mm_storeu_ps(out, _mm256_cvtpd_ps(_mm256_mul_pd(y, s)));
+  for (int lane = 0; lane < 4; ++lane)
+  {
+    // Beyond about 88 in magnitude, infinities and NaN: the library's own special handling.
+    if (((std::bit_cast<uint32_t>(in[lane]) >> 20) & 0x7ff) > 0x42a) out[lane] = std::exp(in[lane]);
+  }
+}
+
+QUORVALE_VECTOR_TARGET void PowSideMid4(const float* x, float* pos, float* neg)
+{
+  const __m128i ix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
+  const Split split = SplitLog(ix);
+  const __m128i pairIndex = _mm_slli_epi32(split.i, 1);
+  const double* const table = std::bit_cast<const double*>(&kPowLog2Table[0]);
+  const __m256d invc = GatherPd(table, pairIndex);
+  const __m256d logc = GatherPd(table + 1, pairIndex);
+  const __m256d r = _mm256_fmadd_pd(split.z, invc, _mm256_set1_pd(-1.0));
+  const __m256d y0 = _mm256_add_pd(_mm256_cvtepi32_pd(split.k), logc);
+  const __m256d y = _mm256_fmadd_pd(r, Constant(kPowLog2Poly[0]), Constant(kPowLog2Poly[1]));
+  const __m256d p = _mm256_fmadd_pd(r, Constant(kPowLog2Poly[2]), Constant(kPowLog2Poly[3]));
+  const __m256d r2 = _mm256_mul_pd(r, r);
+  __m256d q = _mm256_fmadd_pd(r, Constant(kPowLog2Poly[4]), y0);
+  const __m256d r4 = _mm256_mul_pd(r2, r2);
+  q = _mm256_fmadd_pd(r2, p, q);
+  const __m256d log2x = _mm256_fmadd_pd(y, r4, q);
+  _mm_storeu_ps(pos, Exp2Lanes(_mm256_mul_pd(_mm256_set1_pd(static_cast<double>(0.67f)), log2x)));
+  _mm_storeu_ps(neg, Exp2Lanes(_mm256_mul_pd(_mm256_set1_pd(static_cast<double>(-0.33f)), log2x)));
+  for (int lane = 0; lane < 4; ++lane)
+  {
+    if (Special(std::bit_cast<uint32_t>(x[lane])))
+    {
+      pos[lane] = std::pow(x[lane], 0.67f);
+      neg[lane] = std::pow(x[lane], -0.33f);
+    }
+  }
+}
+
+namespace
+{
+bool MatchesLibrary()
+{
+  // A spread of each function's domain, enough to tell another library or another table apart.
+  uint32_t seed = 12345;
+  const auto next = [&seed]
+  {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  for (int n = 0; n < 4096; ++n)
+  {
+    float in[4], out[4], pos[4], neg[4];
+    for (float& v : in)
+      v = std::bit_cast<float>(0x35800000u + next() % (0x7f000000u - 0x35800000u)); // 1e-6 and up
+    Log4(in, out);
+    for (int lane = 0; lane < 4; ++lane)
+      if (std::bit_cast<uint32_t>(out[lane]) != std::bit_cast<uint32_t>(std::log(in[lane]))) return false;
+    for (float& v : in)
+      v = -std::bit_cast<float>(next() % 0x42a00000u); // 0 down to -80
+    Exp4(in, out);
+    for (int lane = 0; lane < 4; ++lane)
+      if (std::bit_cast<uint32_t>(out[lane]) != std::bit_cast<uint32_t>(std::exp(in[lane]))) return false;
+    for (float& v : in)
+      v = std::bit_cast<float>(0x3dcccccdu + next() % (0x3f800000u - 0x3dcccccdu)); // 0.1 to 1
+    PowSideMid4(in, pos, neg);
+    for (int lane = 0; lane < 4; ++lane)
+      if (std::bit_cast<uint32_t>(pos[lane]) != std::bit_cast<uint32_t>(std::pow(in[lane], 0.67f)) ||
+          std::bit_cast<uint32_t>(neg[lane]) != std::bit_cast<uint32_t>(std::pow(in[lane], -0.33f)))
+        return false;
+  }
+  return true;
+}
+} // namespace
+
+bool Available()
+{
+  static const bool available =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && MatchesLibrary();
+  return available;
+}
+#else
+bool Available()
+{
+  return false;
+}
+void Log4(const float* in, float* out)
+{
+  for (int lane = 0; lane < 4; ++lane)
+    out[lane] = std::log(in[lane]);
+}
+void Exp4(const float* in, float* out)
+{
+  for (int lane = 0; lane < 4; ++lane)
+    out[lane] = std::exp(in[lane]);
+}
+void PowSideMid4(const float* x, float* pos, float* neg)
+{
+  for (int lane = 0; lane < 4; ++lane)
+  {
+    pos[lane] = std::pow(x[lane], 0.67f);
+    neg[lane] = std::pow(x[lane], -0.33f);
+  }
+}
+#endif
+} // namespace vector_math
