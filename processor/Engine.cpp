@@ -3,10 +3,36 @@
 #include "DenormalModeScope.h"
 #include "Limiter.h"
 #include "Quorvale.h"
+#include "VectorMath.h"
 
 namespace
 {
 constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// Four lanes of each function: the vector versions where they give the library's bits, else the library.
+void Log4(bool vectorMath, const float* in, float* out)
+{
+  if (vectorMath) return vector_math::Log4(in, out);
+  for (int lane = 0; lane < 4; ++lane)
+    out[lane] = std::log(in[lane]);
+}
+
+void Exp4(bool vectorMath, const float* in, float* out)
+{
+  if (vectorMath) return vector_math::Exp4(in, out);
+  for (int lane = 0; lane < 4; ++lane)
+    out[lane] = std::exp(in[lane]);
+}
+
+void PowSideMid4(bool vectorMath, const float* in, float* side, float* mid)
+{
+  if (vectorMath) return vector_math::PowSideMid4(in, side, mid);
+  for (int lane = 0; lane < 4; ++lane)
+  {
+    side[lane] = std::pow(in[lane], 0.67f);
+    mid[lane] = std::pow(in[lane], -0.33f);
+  }
+}
 
 // The correlation meter's magnitude floor: log10 never sees less than -5.
 float CorrelationMagnitude(float x)
@@ -165,6 +191,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
   }
 
   // Locals so the compiler knows the ring writes cannot change them.
+  const bool vectorMath = vector_math::Available();
   const EngineSettings s = mEngineSettings;
   const int32_t latency = mLatency;
   const int32_t windowLength = mWindowLength;
@@ -267,20 +294,11 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
     scSlot[0] = scNewest.mL;
     scSlot[1] = scNewest.mR;
 
-    // The side-chain detector levels are the same for every band: computed once. The levels of the pair
-    // leaving the window were computed from the same floats when it entered: read back, not recomputed.
-    DetectorSteps scSteps = {};
-    if constexpr (kExtSC)
-    {
-      float* const scLevelSlot = mSCLevels[writeIndex];
-      const DetectorLevels newestLevels = DetectorLevelsOf(scNewest);
-      scSteps = DetectorStepsOf({scLevelSlot[0], scLevelSlot[1]}, newestLevels);
-      scLevelSlot[0] = newestLevels.mMid;
-      scLevelSlot[1] = newestLevels.mSide;
-    }
-    float* const bandLevelSlot = mBandLevels[writeIndex];
-
-    StereoPair bandOut[3];
+    // Detector levels of the newest pairs, all at once. The levels of the pair leaving the window were
+    // computed from the same floats when it entered: read back from the level ring, not recomputed.
+    // With the side chain, its levels are the same for every band: computed once.
+    StereoPair centres[3];
+    float magnitudes[8] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}; // unused lanes: any normal value
     for (int b = 0; b < kNumBands; ++b)
     {
       float bandMid = bands[b].mL + bands[b].mR;
@@ -291,27 +309,85 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
         bandMid = bandMid * s.mMidGain[b];
       }
       const StereoPair newest = {(bandMid + bandSide) * 0.5f, (bandMid - bandSide) * 0.5f};
-
-      const StereoPair centre = {centreSlot[2 * b], centreSlot[2 * b + 1]};
+      centres[b] = {centreSlot[2 * b], centreSlot[2 * b + 1]};
       newestSlot[2 * b] = newest.mL;
       newestSlot[2 * b + 1] = newest.mR;
-
-      DetectorSteps steps;
-      if constexpr (kExtSC)
+      if constexpr (!kExtSC)
       {
-        steps = scSteps;
+        magnitudes[2 * b] = DetectorMagnitude(newest.mL + newest.mR);
+        magnitudes[2 * b + 1] = DetectorMagnitude(newest.mL - newest.mR);
       }
-      else
-      {
-        const DetectorLevels newestLevels = DetectorLevelsOf(newest);
-        steps = DetectorStepsOf({bandLevelSlot[2 * b], bandLevelSlot[2 * b + 1]}, newestLevels);
-        bandLevelSlot[2 * b] = newestLevels.mMid;
-        bandLevelSlot[2 * b + 1] = newestLevels.mSide;
-      }
+    }
+    if constexpr (kExtSC)
+    {
+      magnitudes[0] = DetectorMagnitude(scNewest.mL + scNewest.mR);
+      magnitudes[1] = DetectorMagnitude(scNewest.mL - scNewest.mR);
+    }
+    constexpr int kLevels = kExtSC ? 2 : 2 * kNumBands;
+    float levels[8];
+    Log4(vectorMath, magnitudes, levels);
+    if constexpr (kLevels > 4) Log4(vectorMath, magnitudes + 4, levels + 4);
 
-      const float minBefore = minGain[b];
-      bandOut[b] = LimiterStep<kAdvanced, kExtSC>(limiter[b], limiterSettings[b], steps, centre, minGain[b]);
-      if (minGain[b] != minBefore) mMeters.mBandMinGain[b].store(minGain[b], kRelaxed);
+    float* const levelSlot = kExtSC ? mSCLevels[writeIndex] : mBandLevels[writeIndex];
+    DetectorSteps steps[3];
+    for (int k = 0; k < kLevels; k += 2)
+    {
+      const DetectorLevels newestLevels = {levels[k] * kDetectorLevelScale,
+                                           levels[k + 1] * kDetectorLevelScale};
+      steps[k / 2] = DetectorStepsOf({levelSlot[k], levelSlot[k + 1]}, newestLevels);
+      levelSlot[k] = newestLevels.mMid;
+      levelSlot[k + 1] = newestLevels.mSide;
+    }
+
+    // The limiters' stages, then the gains of the bands that apply one, a step at a time across the bands.
+    float exponents[4] = {0.f, 0.f, 0.f, 0.f};
+    bool anyGain = false;
+    for (int b = 0; b < kNumBands; ++b)
+    {
+      const float lower = LimiterStages<kAdvanced>(limiter[b], limiterSettings[b], steps[kExtSC ? 0 : b]);
+      exponents[b] = lower * 1.1512926f;
+      // A lower stage of exactly 0 gives a gain of exactly 1; an out limiter applies none.
+      anyGain = anyGain || (lower != 0.f && !s.mLimiterOut[b]);
+    }
+
+    StereoPair bandOut[3];
+    float gains[4] = {1.f, 1.f, 1.f, 1.f};
+    if (anyGain)
+    {
+      Exp4(vectorMath, exponents, gains);
+      float powerInputs[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+      bool anyPower = false;
+      for (int b = 0; b < kNumBands; ++b)
+      {
+        float& gain = gains[b];
+        // x^0 is 1 for every x, and so is 1^y: a ratio of 1:1 or a unity gain needs no power.
+        if constexpr (kAdvanced)
+          if (gain != 1.f) gain = s.mRatioExp[b] == 0.f ? 1.f : std::pow(gain, s.mRatioExp[b]);
+        if (!kExtSC && gain > 0.1f && gain != 1.f && !s.mLimiterOut[b])
+        {
+          powerInputs[b] = gain;
+          anyPower = true;
+        }
+      }
+      float sidePowers[4] = {1.f, 1.f, 1.f, 1.f};
+      float midPowers[4] = {1.f, 1.f, 1.f, 1.f};
+      if (anyPower) PowSideMid4(vectorMath, powerInputs, sidePowers, midPowers);
+      for (int b = 0; b < kNumBands; ++b)
+      {
+        if (s.mLimiterOut[b])
+        {
+          bandOut[b] = centres[b];
+          continue;
+        }
+        const float minBefore = minGain[b];
+        bandOut[b] = ApplyLimiterGain<kExtSC>(centres[b], gains[b], sidePowers[b], midPowers[b], minGain[b]);
+        if (minGain[b] != minBefore) mMeters.mBandMinGain[b].store(minGain[b], kRelaxed);
+      }
+    }
+    else
+    {
+      for (int b = 0; b < kNumBands; ++b)
+        bandOut[b] = s.mLimiterOut[b] ? centres[b] : MidSideRoundTrip(centres[b]);
     }
 
     float outLeft;

@@ -1,6 +1,7 @@
 #include "Quorvale.h"
 
 #include "Presets.h"
+#include "VectorMath.h"
 
 Quorvale::Quorvale(const iplug::InstanceInfo& info) : iplug::Plugin(info, MakeConfig(kDeliverable))
 {
@@ -11,6 +12,9 @@ Quorvale::Quorvale(const iplug::InstanceInfo& info) : iplug::Plugin(info, MakeCo
   mLowpass = std::make_unique<LowpassFilter2>();
 
   DefineFactoryPresets(*this);
+
+  // The first call checks the vector functions against the library: here, not on the audio thread.
+  vector_math::Available();
 }
 
 Quorvale::~Quorvale()
