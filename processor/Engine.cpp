@@ -24,6 +24,20 @@ void Exp4(bool vectorMath, const float* in, float* out)
     out[lane] = std::exp(in[lane]);
 }
 
+void Pow4(bool vectorMath, const float* x, const float* y, float* out)
+{
+  if (vectorMath) return vector_math::Pow4(x, y, out);
+  for (int lane = 0; lane < 4; ++lane)
+    out[lane] = std::pow(x[lane], y[lane]);
+}
+
+void Log10x4(bool vectorMath, const float* in, float* out)
+{
+  if (vectorMath) return vector_math::Log10x4(in, out);
+  for (int lane = 0; lane < 4; ++lane)
+    out[lane] = std::log10(in[lane]);
+}
+
 void PowSideMid4(bool vectorMath, const float* in, float* side, float* mid)
 {
   if (vectorMath) return vector_math::PowSideMid4(in, side, mid);
@@ -357,12 +371,36 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
       Exp4(vectorMath, exponents, gains);
       float powerInputs[4] = {0.5f, 0.5f, 0.5f, 0.5f};
       bool anyPower = false;
+      if constexpr (kAdvanced)
+      {
+        // x^0 is 1 for every x, and so is 1^y: a ratio of 1:1 or a unity gain needs no power.
+        float ratioInputs[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+        float ratioExps[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+        bool ratioed[4] = {false, false, false, false};
+        bool anyRatio = false;
+        for (int b = 0; b < kNumBands; ++b)
+        {
+          if (gains[b] == 1.f || s.mLimiterOut[b]) continue;
+          if (s.mRatioExp[b] == 0.f)
+          {
+            gains[b] = 1.f;
+            continue;
+          }
+          ratioInputs[b] = gains[b];
+          ratioExps[b] = s.mRatioExp[b];
+          ratioed[b] = anyRatio = true;
+        }
+        if (anyRatio)
+        {
+          float powers[4];
+          Pow4(vectorMath, ratioInputs, ratioExps, powers);
+          for (int b = 0; b < kNumBands; ++b)
+            if (ratioed[b]) gains[b] = powers[b];
+        }
+      }
       for (int b = 0; b < kNumBands; ++b)
       {
-        float& gain = gains[b];
-        // x^0 is 1 for every x, and so is 1^y: a ratio of 1:1 or a unity gain needs no power.
-        if constexpr (kAdvanced)
-          if (gain != 1.f) gain = s.mRatioExp[b] == 0.f ? 1.f : std::pow(gain, s.mRatioExp[b]);
+        const float gain = gains[b];
         if (!kExtSC && gain > 0.1f && gain != 1.f && !s.mLimiterOut[b])
         {
           powerInputs[b] = gain;
@@ -451,8 +489,12 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
 
     const float corrL = corrFromDry ? dryL : outLeft;
     const float corrR = corrFromDry ? dryR : outRight;
-    corrSumLevel += (std::log10(CorrelationMagnitude(corrL + corrR)) - corrSumLevel) * s.mRecoveryCoef;
-    corrDiffLevel += (std::log10(CorrelationMagnitude(corrL - corrR)) - corrDiffLevel) * s.mRecoveryCoef;
+    const float corrMagnitudes[4] = {CorrelationMagnitude(corrL + corrR), CorrelationMagnitude(corrL - corrR),
+                                     0.5f, 0.5f};
+    float corrLogs[4];
+    Log10x4(vectorMath, corrMagnitudes, corrLogs);
+    corrSumLevel += (corrLogs[0] - corrSumLevel) * s.mRecoveryCoef;
+    corrDiffLevel += (corrLogs[1] - corrDiffLevel) * s.mRecoveryCoef;
   }
 
   mInCursorL += nFrames;

@@ -178,7 +178,10 @@ QUORVALE_VECTOR_TARGET void Exp4(const float* in, float* out)
   }
 }
 
-QUORVALE_VECTOR_TARGET void PowSideMid4(const float* x, float* pos, float* neg)
+namespace
+{
+/** log2 of four positive normal floats in double precision: the library's powf first step. */
+QUORVALE_VECTOR_TARGET __m256d Log2Lanes(const float* x)
 {
   const __m128i ix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
   const Split split = SplitLog(ix);
@@ -194,7 +197,25 @@ QUORVALE_VECTOR_TARGET void PowSideMid4(const float* x, float* pos, float* neg)
   __m256d q = _mm256_fmadd_pd(r, Constant(kPowLog2Poly[4]), y0);
   const __m256d r4 = _mm256_mul_pd(r2, r2);
   q = _mm256_fmadd_pd(r2, p, q);
-  const __m256d log2x = _mm256_fmadd_pd(y, r4, q);
+  return _mm256_fmadd_pd(y, r4, q);
+}
+
+/** Whether y * log2(x) leaves the range the library's main path covers (about 126 in magnitude). */
+bool PowOutOfRange(double ylog2x)
+{
+  return ((std::bit_cast<uint64_t>(ylog2x) >> 47) & 0xffff) >= (std::bit_cast<uint64_t>(126.0) >> 47);
+}
+
+bool PowSpecialExponent(uint32_t bits)
+{
+  // Zero, infinite or NaN.
+  return 2 * bits - 1 >= 2u * 0x7f800000u - 1;
+}
+} // namespace
+
+QUORVALE_VECTOR_TARGET void PowSideMid4(const float* x, float* pos, float* neg)
+{
+  const __m256d log2x = Log2Lanes(x);
   _mm_storeu_ps(pos, Exp2Lanes(_mm256_mul_pd(_mm256_set1_pd(static_cast<double>(0.67f)), log2x)));
   _mm_storeu_ps(neg, Exp2Lanes(_mm256_mul_pd(_mm256_set1_pd(static_cast<double>(-0.33f)), log2x)));
   for (int lane = 0; lane < 4; ++lane)
@@ -204,6 +225,49 @@ QUORVALE_VECTOR_TARGET void PowSideMid4(const float* x, float* pos, float* neg)
       pos[lane] = std::pow(x[lane], 0.67f);
       neg[lane] = std::pow(x[lane], -0.33f);
     }
+  }
+}
+
+QUORVALE_VECTOR_TARGET void Pow4(const float* x, const float* y, float* out)
+{
+  alignas(32) double ylog2x[4];
+  const __m256d product = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(y)), Log2Lanes(x));
+  _mm256_store_pd(ylog2x, product);
+  _mm_storeu_ps(out, Exp2Lanes(product));
+  for (int lane = 0; lane < 4; ++lane)
+  {
+    if (Special(std::bit_cast<uint32_t>(x[lane])) || PowSpecialExponent(std::bit_cast<uint32_t>(y[lane])) ||
+        PowOutOfRange(ylog2x[lane]))
+      out[lane] = std::pow(x[lane], y[lane]);
+  }
+}
+
+QUORVALE_VECTOR_TARGET void Log10x4(const float* in, float* out)
+{
+  // The library's log10f: x = 2^n * m with m in [1, 2) for n >= 0 and in [0.5, 1) below, then
+  // logf(m) * (1 / ln 10) + n * lo + n * hi in single precision, in that order.
+  constexpr float kInvLn10 = std::bit_cast<float>(0x3ede5bd9u);
+  constexpr float kLog10Of2Lo = std::bit_cast<float>(0x355427dbu);
+  constexpr float kLog10Of2Hi = std::bit_cast<float>(0x3e9a2080u);
+  float mantissas[4];
+  float exponents[4];
+  for (int lane = 0; lane < 4; ++lane)
+  {
+    const uint32_t bits = std::bit_cast<uint32_t>(in[lane]);
+    const int32_t k = static_cast<int32_t>(bits >> 23) - 127;
+    const int32_t negative = k < 0 ? 1 : 0;
+    mantissas[lane] = std::bit_cast<float>((bits & 0x7fffffu) | static_cast<uint32_t>(127 - negative) << 23);
+    exponents[lane] = static_cast<float>(k + negative);
+  }
+  float logs[4];
+  Log4(mantissas, logs);
+  for (int lane = 0; lane < 4; ++lane)
+  {
+    const uint32_t bits = std::bit_cast<uint32_t>(in[lane]);
+    if (Special(bits))
+      out[lane] = std::log10(in[lane]);
+    else
+      out[lane] = (logs[lane] * kInvLn10 + exponents[lane] * kLog10Of2Lo) + exponents[lane] * kLog10Of2Hi;
   }
 }
 
@@ -238,6 +302,22 @@ bool MatchesLibrary()
       if (std::bit_cast<uint32_t>(pos[lane]) != std::bit_cast<uint32_t>(std::pow(in[lane], 0.67f)) ||
           std::bit_cast<uint32_t>(neg[lane]) != std::bit_cast<uint32_t>(std::pow(in[lane], -0.33f)))
         return false;
+    for (float& v : in)
+      v = std::bit_cast<float>(0x37000000u + next() % (0x7f000000u - 0x37000000u)); // 1e-5 and up
+    Log10x4(in, out);
+    for (int lane = 0; lane < 4; ++lane)
+      if (std::bit_cast<uint32_t>(out[lane]) != std::bit_cast<uint32_t>(std::log10(in[lane]))) return false;
+    float exponentsIn[4];
+    for (int lane = 0; lane < 4; ++lane)
+    {
+      in[lane] = std::bit_cast<float>(next() % 0x3f800000u); // 0 to 1
+      exponentsIn[lane] = static_cast<float>(next() % 1000) * 1e-3f;
+    }
+    Pow4(in, exponentsIn, out);
+    for (int lane = 0; lane < 4; ++lane)
+      if (std::bit_cast<uint32_t>(out[lane]) !=
+          std::bit_cast<uint32_t>(std::pow(in[lane], exponentsIn[lane])))
+        return false;
   }
   return true;
 }
@@ -271,6 +351,16 @@ void PowSideMid4(const float* x, float* pos, float* neg)
     pos[lane] = std::pow(x[lane], 0.67f);
     neg[lane] = std::pow(x[lane], -0.33f);
   }
+}
+void Pow4(const float* x, const float* y, float* out)
+{
+  for (int lane = 0; lane < 4; ++lane)
+    out[lane] = std::pow(x[lane], y[lane]);
+}
+void Log10x4(const float* in, float* out)
+{
+  for (int lane = 0; lane < 4; ++lane)
+    out[lane] = std::log10(in[lane]);
 }
 #endif
 } // namespace vector_math

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <random>
 
 #include "DenormalModeScope.h"
 #include "VectorMath.h"
@@ -56,6 +57,22 @@ TEST_F(VectorMath, LogEqualsTheLibraryFromTheDetectorFloorUp)
   EXPECT_EQ(mismatches, 0u);
 }
 
+TEST_F(VectorMath, Log10EqualsTheLibraryFromTheCorrelationFloorUp)
+{
+  const uint32_t floor = std::bit_cast<uint32_t>(1e-5f);
+  const uint64_t mismatches = CountMismatches(floor, 0x7fc00000u,
+                                              [](const float* in)
+                                              {
+                                                float out[4];
+                                                vector_math::Log10x4(in, out);
+                                                int n = 0;
+                                                for (int lane = 0; lane < 4; ++lane)
+                                                  n += !Same(out[lane], std::log10(in[lane]));
+                                                return n;
+                                              });
+  EXPECT_EQ(mismatches, 0u);
+}
+
 // Beyond -128 the function hands every lane to the library.
 TEST_F(VectorMath, ExpEqualsTheLibraryForEveryNegativeInputUpToItsOwnLimits)
 {
@@ -85,6 +102,48 @@ TEST_F(VectorMath, SideAndMidPowersEqualTheLibraryForGainsFromATenthToOne)
                                                        !Same(neg[lane], std::pow(in[lane], -0.33f));
                                                 return n;
                                               });
+  EXPECT_EQ(mismatches, 0u);
+}
+} // namespace
+
+namespace
+{
+// Every 16th float from 0 to 1 as the gain for a spread of ratio exponents from 0 to 0.9, and random pairs
+// besides. The steps are those of the side and mid powers, which are proved over every gain.
+TEST_F(VectorMath, PowEqualsTheLibraryForGainsAndRatioExponents)
+{
+  uint64_t mismatches = 0;
+  const auto check = [&mismatches](const float* x, const float* y)
+  {
+    float out[4];
+    vector_math::Pow4(x, y, out);
+    for (int lane = 0; lane < 4; ++lane)
+      mismatches += !Same(out[lane], std::pow(x[lane], y[lane]));
+  };
+  for (const float ratio : {1.01f, 2.f, 3.33f, 10.f})
+  {
+    const float exponent = 1.f - 1.f / ratio;
+    const float y[4] = {exponent, exponent, exponent, exponent};
+    for (uint32_t bits = 0; bits <= std::bit_cast<uint32_t>(1.f); bits += 64)
+    {
+      const float x[4] = {std::bit_cast<float>(bits), std::bit_cast<float>(bits + 16),
+                          std::bit_cast<float>(bits + 32), std::bit_cast<float>(bits + 48)};
+      check(x, y);
+    }
+  }
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<uint32_t> gainBits(0u, std::bit_cast<uint32_t>(1.f));
+  std::uniform_real_distribution<float> exponents(0.f, 0.9f);
+  for (int n = 0; n < 10'000'000; ++n)
+  {
+    float x[4], y[4];
+    for (int lane = 0; lane < 4; ++lane)
+    {
+      x[lane] = std::bit_cast<float>(gainBits(rng));
+      y[lane] = exponents(rng);
+    }
+    check(x, y);
+  }
   EXPECT_EQ(mismatches, 0u);
 }
 } // namespace
