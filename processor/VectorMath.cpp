@@ -80,18 +80,48 @@ QUORVALE_VECTOR_TARGET __m256d Constant(uint64_t bits)
   return _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(bits)));
 }
 
-// The masked gathers, with every lane enabled, have a defined source (the plain ones warn in some
-// compilers).
-QUORVALE_VECTOR_TARGET __m256i GatherExp2(__m256i index)
+// Table look-ups lane by lane: faster than the gather instructions on processors where those are
+// microcoded.
+QUORVALE_VECTOR_TARGET __m256i LookUpExp2(__m256i index)
 {
-  return _mm256_mask_i64gather_epi64(_mm256_setzero_si256(), reinterpret_cast<const long long*>(kExp2Table),
-                                     index, _mm256_set1_epi64x(-1), 8);
+  alignas(32) int64_t i[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(i), index);
+  return _mm256_set_epi64x(static_cast<long long>(kExp2Table[i[3]]), static_cast<long long>(kExp2Table[i[2]]),
+                           static_cast<long long>(kExp2Table[i[1]]),
+                           static_cast<long long>(kExp2Table[i[0]]));
 }
 
-QUORVALE_VECTOR_TARGET __m256d GatherPd(const double* base, __m128i index)
+/** The pairs {1/c, log c} of a 16-entry table, by index. */
+struct TablePair
 {
-  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, index,
-                                  _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+  __m256d invc;
+  __m256d logc;
+};
+
+QUORVALE_VECTOR_TARGET TablePair LookUpPairs(const uint64_t* table, __m128i index)
+{
+  alignas(16) int32_t i[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
+  const auto at = [table](int32_t k) { return std::bit_cast<double>(table[k]); };
+  return {_mm256_set_pd(at(2 * i[3]), at(2 * i[2]), at(2 * i[1]), at(2 * i[0])),
+          _mm256_set_pd(at(2 * i[3] + 1), at(2 * i[2] + 1), at(2 * i[1] + 1), at(2 * i[0] + 1))};
+}
+
+/** Lanes holding zero, a subnormal, a negative number, an infinity or NaN, as a 4-bit mask. */
+QUORVALE_VECTOR_TARGET int SpecialLanes(__m128i ix)
+{
+  // (ix - 0x00800000) >= 0x7f000000 unsigned, as a signed compare with the sign bits flipped.
+  const __m128i shifted = _mm_xor_si128(_mm_sub_epi32(ix, _mm_set1_epi32(0x00800000)),
+                                        _mm_set1_epi32(static_cast<int>(0x80000000u)));
+  const __m128i limit = _mm_set1_epi32(static_cast<int>(0x7f000000u ^ 0x80000000u) - 1);
+  return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(shifted, limit)));
+}
+
+// The callers are compiled for any x86-64 processor: clear the upper halves before returning to them or
+// calling the library, so their SSE instructions pay no transition penalty.
+QUORVALE_VECTOR_TARGET void LeaveWideRegisters()
+{
+  _mm256_zeroupper();
 }
 
 /** ix split as 2^k * z with z in [kOff, 2 kOff]; returns z as double, k as int lanes, table index i. */
@@ -120,7 +150,7 @@ QUORVALE_VECTOR_TARGET __m128 Exp2Lanes(__m256d xd)
   kd = _mm256_sub_pd(kd, shift);
   const __m256d r = _mm256_sub_pd(xd, kd);
   const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
-  __m256i t = GatherExp2(index);
+  __m256i t = LookUpExp2(index);
   t = _mm256_add_epi64(t, _mm256_slli_epi64(ki, 47));
   const __m256d s = _mm256_castsi256_pd(t);
   const __m256d z = _mm256_fmadd_pd(r, Constant(kExp2Consts[1]), Constant(kExp2Consts[2]));
@@ -135,17 +165,18 @@ QUORVALE_VECTOR_TARGET void Log4(const float* in, float* out)
 {
   const __m128i ix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   const Split split = SplitLog(ix);
-  const __m128i pairIndex = _mm_slli_epi32(split.i, 1);
-  const double* const table = std::bit_cast<const double*>(&kLogTable[0]);
-  const __m256d invc = GatherPd(table, pairIndex);
-  const __m256d logc = GatherPd(table + 1, pairIndex);
-  const __m256d y0 = _mm256_fmadd_pd(_mm256_cvtepi32_pd(split.k), Constant(kLogConsts[0]), logc);
-  const __m256d r = _mm256_fmadd_pd(split.z, invc, _mm256_set1_pd(-1.0));
+  const TablePair t = LookUpPairs(kLogTable, split.i);
+  const __m256d y0 = _mm256_fmadd_pd(_mm256_cvtepi32_pd(split.k), Constant(kLogConsts[0]), t.logc);
+  const __m256d r = _mm256_fmadd_pd(split.z, t.invc, _mm256_set1_pd(-1.0));
   __m256d y = _mm256_fmadd_pd(r, Constant(kLogConsts[2]), Constant(kLogConsts[3]));
   const __m256d r2 = _mm256_mul_pd(r, r);
   const __m256d ry0 = _mm256_add_pd(r, y0);
   y = _mm256_fmadd_pd(r2, Constant(kLogConsts[1]), y);
   _mm_storeu_ps(out, _mm256_cvtpd_ps(_mm256_fmadd_pd(r2, y, ry0)));
+  LeaveWideRegisters();
+  // The library returns exactly 0 for 1 and has its own handling of the special lanes.
+  const int one = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ix, _mm_set1_epi32(0x3f800000))));
+  if ((SpecialLanes(ix) | one) == 0) return;
   for (int lane = 0; lane < 4; ++lane)
   {
     const uint32_t bits = std::bit_cast<uint32_t>(in[lane]);
@@ -163,7 +194,7 @@ QUORVALE_VECTOR_TARGET void Exp4(const float* in, float* out)
   kd = _mm256_sub_pd(kd, shift);
   const __m256d r = _mm256_fmsub_pd(invLn2N, xd, kd);
   const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
-  __m256i t = GatherExp2(index);
+  __m256i t = LookUpExp2(index);
   t = _mm256_add_epi64(t, _mm256_slli_epi64(ki, 47));
   const __m256d s = _mm256_castsi256_pd(t);
   const __m256d z = _mm256_fmadd_pd(r, Constant(kExp2Consts[5]), Constant(kExp2Consts[6]));
@@ -171,6 +202,10 @@ QUORVALE_VECTOR_TARGET void Exp4(const float* in, float* out)
   __m256d y = _mm256_fmadd_pd(r, Constant(kExp2Consts[7]), _mm256_set1_pd(1.0));
   y = _mm256_fmadd_pd(z, r2, y);
   _mm_storeu_ps(out, _mm256_cvtpd_ps(_mm256_mul_pd(y, s)));
+  LeaveWideRegisters();
+  const __m128i top = _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), 20),
+                                    _mm_set1_epi32(0x7ff));
+  if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(top, _mm_set1_epi32(0x42a)))) == 0) return;
   for (int lane = 0; lane < 4; ++lane)
   {
     // Beyond about 88 in magnitude, infinities and NaN: the library's own special handling.
@@ -185,12 +220,9 @@ QUORVALE_VECTOR_TARGET __m256d Log2Lanes(const float* x)
 {
   const __m128i ix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
   const Split split = SplitLog(ix);
-  const __m128i pairIndex = _mm_slli_epi32(split.i, 1);
-  const double* const table = std::bit_cast<const double*>(&kPowLog2Table[0]);
-  const __m256d invc = GatherPd(table, pairIndex);
-  const __m256d logc = GatherPd(table + 1, pairIndex);
-  const __m256d r = _mm256_fmadd_pd(split.z, invc, _mm256_set1_pd(-1.0));
-  const __m256d y0 = _mm256_add_pd(_mm256_cvtepi32_pd(split.k), logc);
+  const TablePair t = LookUpPairs(kPowLog2Table, split.i);
+  const __m256d r = _mm256_fmadd_pd(split.z, t.invc, _mm256_set1_pd(-1.0));
+  const __m256d y0 = _mm256_add_pd(_mm256_cvtepi32_pd(split.k), t.logc);
   const __m256d y = _mm256_fmadd_pd(r, Constant(kPowLog2Poly[0]), Constant(kPowLog2Poly[1]));
   const __m256d p = _mm256_fmadd_pd(r, Constant(kPowLog2Poly[2]), Constant(kPowLog2Poly[3]));
   const __m256d r2 = _mm256_mul_pd(r, r);
@@ -218,6 +250,8 @@ QUORVALE_VECTOR_TARGET void PowSideMid4(const float* x, float* pos, float* neg)
   const __m256d log2x = Log2Lanes(x);
   _mm_storeu_ps(pos, Exp2Lanes(_mm256_mul_pd(_mm256_set1_pd(static_cast<double>(0.67f)), log2x)));
   _mm_storeu_ps(neg, Exp2Lanes(_mm256_mul_pd(_mm256_set1_pd(static_cast<double>(-0.33f)), log2x)));
+  LeaveWideRegisters();
+  if (SpecialLanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x))) == 0) return;
   for (int lane = 0; lane < 4; ++lane)
   {
     if (Special(std::bit_cast<uint32_t>(x[lane])))
@@ -234,6 +268,7 @@ QUORVALE_VECTOR_TARGET void Pow4(const float* x, const float* y, float* out)
   const __m256d product = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(y)), Log2Lanes(x));
   _mm256_store_pd(ylog2x, product);
   _mm_storeu_ps(out, Exp2Lanes(product));
+  LeaveWideRegisters();
   for (int lane = 0; lane < 4; ++lane)
   {
     if (Special(std::bit_cast<uint32_t>(x[lane])) || PowSpecialExponent(std::bit_cast<uint32_t>(y[lane])) ||
