@@ -17,6 +17,13 @@ void Log4(bool vectorMath, const float* in, float* out)
     out[lane] = std::log(in[lane]);
 }
 
+void Log8(bool vectorMath, const float* in, float* out)
+{
+  if (vectorMath) return vector_math::Log8(in, out);
+  for (int lane = 0; lane < 8; ++lane)
+    out[lane] = std::log(in[lane]);
+}
+
 void Exp4(bool vectorMath, const float* in, float* out)
 {
   if (vectorMath) return vector_math::Exp4(in, out);
@@ -339,8 +346,10 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
     }
     constexpr int kLevels = kExtSC ? 2 : 2 * kNumBands;
     float levels[8];
-    Log4(vectorMath, magnitudes, levels);
-    if constexpr (kLevels > 4) Log4(vectorMath, magnitudes + 4, levels + 4);
+    if constexpr (kLevels > 4)
+      Log8(vectorMath, magnitudes, levels);
+    else
+      Log4(vectorMath, magnitudes, levels);
 
     float* const levelSlot = kExtSC ? mSCLevels[writeIndex] : mBandLevels[writeIndex];
     DetectorSteps steps[3];

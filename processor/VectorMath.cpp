@@ -7,6 +7,7 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define QUORVALE_VECTOR_TARGET __attribute__((target("avx2,fma")))
+#define QUORVALE_VECTOR_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
 #endif
 
 namespace vector_math
@@ -75,14 +76,14 @@ bool Special(uint32_t bits)
 #if defined(__x86_64__)
 namespace
 {
-QUORVALE_VECTOR_TARGET __m256d Constant(uint64_t bits)
+QUORVALE_VECTOR_INLINE __m256d Constant(uint64_t bits)
 {
   return _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(bits)));
 }
 
 // Table look-ups lane by lane: faster than the gather instructions on processors where those are
 // microcoded.
-QUORVALE_VECTOR_TARGET __m256i LookUpExp2(__m256i index)
+QUORVALE_VECTOR_INLINE __m256i LookUpExp2(__m256i index)
 {
   alignas(32) int64_t i[4];
   _mm256_store_si256(reinterpret_cast<__m256i*>(i), index);
@@ -98,7 +99,7 @@ struct TablePair
   __m256d logc;
 };
 
-QUORVALE_VECTOR_TARGET TablePair LookUpPairs(const uint64_t* table, __m128i index)
+QUORVALE_VECTOR_INLINE TablePair LookUpPairs(const uint64_t* table, __m128i index)
 {
   alignas(16) int32_t i[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
@@ -108,7 +109,7 @@ QUORVALE_VECTOR_TARGET TablePair LookUpPairs(const uint64_t* table, __m128i inde
 }
 
 /** Lanes holding zero, a subnormal, a negative number, an infinity or NaN, as a 4-bit mask. */
-QUORVALE_VECTOR_TARGET int SpecialLanes(__m128i ix)
+QUORVALE_VECTOR_INLINE int SpecialLanes(__m128i ix)
 {
   // (ix - 0x00800000) >= 0x7f000000 unsigned, as a signed compare with the sign bits flipped.
   const __m128i shifted = _mm_xor_si128(_mm_sub_epi32(ix, _mm_set1_epi32(0x00800000)),
@@ -119,7 +120,7 @@ QUORVALE_VECTOR_TARGET int SpecialLanes(__m128i ix)
 
 // The callers are compiled for any x86-64 processor: clear the upper halves before returning to them or
 // calling the library, so their SSE instructions pay no transition penalty.
-QUORVALE_VECTOR_TARGET void LeaveWideRegisters()
+QUORVALE_VECTOR_INLINE void LeaveWideRegisters()
 {
   _mm256_zeroupper();
 }
@@ -132,7 +133,7 @@ struct Split
   __m128i i;
 };
 
-QUORVALE_VECTOR_TARGET Split SplitLog(__m128i ix)
+QUORVALE_VECTOR_INLINE Split SplitLog(__m128i ix)
 {
   const __m128i tmp = _mm_sub_epi32(ix, _mm_set1_epi32(static_cast<int>(kOff)));
   const __m128i top = _mm_and_si128(tmp, _mm_set1_epi32(static_cast<int>(0xff800000u)));
@@ -142,7 +143,7 @@ QUORVALE_VECTOR_TARGET Split SplitLog(__m128i ix)
 }
 
 /** 2^xd for four lanes with |xd| well inside the float range: the library's powf final step. */
-QUORVALE_VECTOR_TARGET __m128 Exp2Lanes(__m256d xd)
+QUORVALE_VECTOR_INLINE __m128 Exp2Lanes(__m256d xd)
 {
   const __m256d shift = Constant(kExp2Consts[0]);
   __m256d kd = _mm256_add_pd(xd, shift);
@@ -161,7 +162,10 @@ QUORVALE_VECTOR_TARGET __m128 Exp2Lanes(__m256d xd)
 }
 } // namespace
 
-QUORVALE_VECTOR_TARGET void Log4(const float* in, float* out)
+namespace
+{
+/** The fast steps for four lanes; true when a lane needs the library. */
+QUORVALE_VECTOR_INLINE bool LogLanes(const float* in, float* out)
 {
   const __m128i ix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   const Split split = SplitLog(ix);
@@ -173,15 +177,36 @@ QUORVALE_VECTOR_TARGET void Log4(const float* in, float* out)
   const __m256d ry0 = _mm256_add_pd(r, y0);
   y = _mm256_fmadd_pd(r2, Constant(kLogConsts[1]), y);
   _mm_storeu_ps(out, _mm256_cvtpd_ps(_mm256_fmadd_pd(r2, y, ry0)));
-  LeaveWideRegisters();
   // The library returns exactly 0 for 1 and has its own handling of the special lanes.
   const int one = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ix, _mm_set1_epi32(0x3f800000))));
-  if ((SpecialLanes(ix) | one) == 0) return;
+  return (SpecialLanes(ix) | one) != 0;
+}
+
+/** The library's own handling of the special lanes. */
+void LogSpecialLanes(const float* in, float* out)
+{
   for (int lane = 0; lane < 4; ++lane)
   {
     const uint32_t bits = std::bit_cast<uint32_t>(in[lane]);
     if (Special(bits) || bits == 0x3f800000u) out[lane] = std::log(in[lane]);
   }
+}
+} // namespace
+
+QUORVALE_VECTOR_TARGET void Log4(const float* in, float* out)
+{
+  const bool special = LogLanes(in, out);
+  LeaveWideRegisters();
+  if (special) LogSpecialLanes(in, out);
+}
+
+QUORVALE_VECTOR_TARGET void Log8(const float* in, float* out)
+{
+  const bool specialLow = LogLanes(in, out);
+  const bool specialHigh = LogLanes(in + 4, out + 4);
+  LeaveWideRegisters();
+  if (specialLow) LogSpecialLanes(in, out);
+  if (specialHigh) LogSpecialLanes(in + 4, out + 4);
 }
 
 QUORVALE_VECTOR_TARGET void Exp4(const float* in, float* out)
@@ -216,7 +241,7 @@ QUORVALE_VECTOR_TARGET void Exp4(const float* in, float* out)
 namespace
 {
 /** log2 of four positive normal floats in double precision: the library's powf first step. */
-QUORVALE_VECTOR_TARGET __m256d Log2Lanes(const float* x)
+QUORVALE_VECTOR_INLINE __m256d Log2Lanes(const float* x)
 {
   const __m128i ix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
   const Split split = SplitLog(ix);
@@ -295,7 +320,9 @@ QUORVALE_VECTOR_TARGET void Log10x4(const float* in, float* out)
     exponents[lane] = static_cast<float>(k + negative);
   }
   float logs[4];
-  Log4(mantissas, logs);
+  const bool special = LogLanes(mantissas, logs);
+  LeaveWideRegisters();
+  if (special) LogSpecialLanes(mantissas, logs);
   for (int lane = 0; lane < 4; ++lane)
   {
     const uint32_t bits = std::bit_cast<uint32_t>(in[lane]);
@@ -372,6 +399,11 @@ bool Available()
 void Log4(const float* in, float* out)
 {
   for (int lane = 0; lane < 4; ++lane)
+    out[lane] = std::log(in[lane]);
+}
+void Log8(const float* in, float* out)
+{
+  for (int lane = 0; lane < 8; ++lane)
     out[lane] = std::log(in[lane]);
 }
 void Exp4(const float* in, float* out)

@@ -17,6 +17,9 @@ bool Available();
 /** out[i] = logf(in[i]) for four lanes. */
 void Log4(const float* in, float* out);
 
+/** out[i] = logf(in[i]) for eight lanes. */
+void Log8(const float* in, float* out);
+
 /** out[i] = expf(in[i]) for four lanes. */
 void Exp4(const float* in, float* out);
 
