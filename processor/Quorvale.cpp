@@ -13,8 +13,8 @@ Quorvale::Quorvale(const iplug::InstanceInfo& info) : iplug::Plugin(info, MakeCo
 
   DefineFactoryPresets(*this);
 
-  // The first call checks the vector functions against the library: here, not on the audio thread.
-  vector_math::Available();
+  // The check of the vector functions against the library runs here, not on the audio thread.
+  mVectorMath = vector_math::Available();
 }
 
 Quorvale::~Quorvale()

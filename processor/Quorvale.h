@@ -151,6 +151,7 @@ private:
   void PublishCorrelation();
 
   EngineSettings mEngineSettings; // audio thread only
+  bool mVectorMath = false;       // the vector build of the loop gives the library's bits here
 
   // The plain sample loop that the test suite holds the engine's bits against runs on the same settings.
   friend class ReferenceEngine;

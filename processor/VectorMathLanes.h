@@ -297,30 +297,38 @@ QUORVALE_VECTOR_INLINE void Log10x4(const float* in, float* out)
 {
   // The library's log10f: x = 2^n * m with m in [1, 2) for n >= 0 and in [0.5, 1) below, then
   // logf(m) * (1 / ln 10) + n * lo + n * hi in single precision, in that order.
-  constexpr float kInvLn10 = std::bit_cast<float>(0x3ede5bd9u);
-  constexpr float kLog10Of2Lo = std::bit_cast<float>(0x355427dbu);
-  constexpr float kLog10Of2Hi = std::bit_cast<float>(0x3e9a2080u);
-  float mantissas[4];
-  float exponents[4];
-  for (int lane = 0; lane < 4; ++lane)
-  {
-    const uint32_t bits = std::bit_cast<uint32_t>(in[lane]);
-    const int32_t k = static_cast<int32_t>(bits >> 23) - 127;
-    const int32_t negative = k < 0 ? 1 : 0;
-    mantissas[lane] = std::bit_cast<float>((bits & 0x7fffffu) | static_cast<uint32_t>(127 - negative) << 23);
-    exponents[lane] = static_cast<float>(k + negative);
-  }
-  float logs[4];
+  const __m128 invLn10 = _mm_set1_ps(std::bit_cast<float>(0x3ede5bd9u));
+  const __m128 log10Of2Lo = _mm_set1_ps(std::bit_cast<float>(0x355427dbu));
+  const __m128 log10Of2Hi = _mm_set1_ps(std::bit_cast<float>(0x3e9a2080u));
+  const __m128i ix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i k = _mm_sub_epi32(_mm_srli_epi32(ix, 23), _mm_set1_epi32(127));
+  const __m128i negative = _mm_srli_epi32(k, 31); // 1 below 1.0, else 0
+  const __m128i mantissaBits = _mm_or_si128(_mm_and_si128(ix, _mm_set1_epi32(0x7fffff)),
+                                            _mm_slli_epi32(_mm_sub_epi32(_mm_set1_epi32(127), negative), 23));
+  const __m128 n = _mm_cvtepi32_ps(_mm_add_epi32(k, negative));
+  alignas(16) float mantissas[4];
+  alignas(16) float logs[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(mantissas), mantissaBits);
   const bool special = LogLanes(mantissas, logs);
+  const __m128 result =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(logs), invLn10), _mm_mul_ps(n, log10Of2Lo)),
+                 _mm_mul_ps(n, log10Of2Hi));
+  _mm_storeu_ps(out, result);
+  const bool specialInput = SpecialLanes(ix) != 0;
   LeaveWideRegisters();
+  if (!special && !specialInput) return;
   if (special) LogSpecialLanes(mantissas, logs);
   for (int lane = 0; lane < 4; ++lane)
   {
     const uint32_t bits = std::bit_cast<uint32_t>(in[lane]);
+    const float exponent =
+        static_cast<float>(static_cast<int32_t>(bits >> 23) - 127 + ((bits >> 23) < 127 ? 1 : 0));
     if (Special(bits))
       out[lane] = std::log10(in[lane]);
     else
-      out[lane] = (logs[lane] * kInvLn10 + exponents[lane] * kLog10Of2Lo) + exponents[lane] * kLog10Of2Hi;
+      out[lane] =
+          (logs[lane] * std::bit_cast<float>(0x3ede5bd9u) + exponent * std::bit_cast<float>(0x355427dbu)) +
+          exponent * std::bit_cast<float>(0x3e9a2080u);
   }
 }
 } // namespace
