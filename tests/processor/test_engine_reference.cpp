@@ -142,3 +142,44 @@ INSTANTIATE_TEST_SUITE_P(Engine, EngineAgainstReference,
                                            RunCase{176400, false, 7}, RunCase{192000, true, 8},
                                            RunCase{48000, true, 9, true}, RunCase{96000, false, 10, true}));
 } // namespace
+
+namespace
+{
+// The detector switch normally comes with a clear; should it change without one, the level ring of the
+// detector now in use is rebuilt from its window and the bits still match.
+TEST(EngineAgainstReference, DetectorChangeWithoutAClearKeepsTheBits)
+{
+  const RunCase c{48000, true, 11};
+  auto fast = MakeInstance(c);
+  auto plain = MakeInstance(c);
+  for (auto* plug : {fast.get(), plain.get()})
+    plug->SendParameterValueFromUI(kLWidth, 1.0);
+
+  SignalSource signal(12);
+  std::vector<double> in[4], outFast[2], outPlain[2];
+  for (auto& channel : in)
+    channel.resize(512);
+  for (int ch = 0; ch < 2; ++ch)
+  {
+    outFast[ch].resize(512);
+    outPlain[ch].resize(512);
+  }
+  double* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+  double* fastOutputs[2] = {outFast[0].data(), outFast[1].data()};
+  double* plainOutputs[2] = {outPlain[0].data(), outPlain[1].data()};
+  for (int block = 0; block < 600; ++block)
+  {
+    if (block % 150 == 75)
+      for (auto* plug : {fast.get(), plain.get()})
+        plug->mExtSC = !plug->mExtSC; // the mirror alone, as no reaction would leave it
+    for (int i = 0; i < 512; ++i)
+      signal.Next(in[0][i], in[1][i], in[2][i], in[3][i]);
+    fast->ProcessBlock(inputs, fastOutputs, 512);
+    ReferenceEngine::ProcessBlock(*plain, inputs, plainOutputs, 512);
+    for (int ch = 0; ch < 2; ++ch)
+      for (int i = 0; i < 512; ++i)
+        ASSERT_EQ(std::bit_cast<uint64_t>(outFast[ch][i]), std::bit_cast<uint64_t>(outPlain[ch][i]))
+            << "block " << block << " sample " << i;
+  }
+}
+} // namespace
