@@ -21,15 +21,21 @@ namespace
 {
 struct VectorLanes
 {
-  static void Log4(const float* in, float* out) { vector_math_lanes::Log4(in, out); }
-  static void Log8(const float* in, float* out) { vector_math_lanes::Log8(in, out); }
-  static void Exp4(const float* in, float* out) { vector_math_lanes::Exp4(in, out); }
-  static void Pow4(const float* x, const float* y, float* out) { vector_math_lanes::Pow4(x, y, out); }
-  static void PowSideMid4(const float* x, float* side, float* mid)
+  [[gnu::always_inline]] static void Log4(const float* in, float* out) { vector_math_lanes::Log4(in, out); }
+  [[gnu::always_inline]] static void Log8(const float* in, float* out) { vector_math_lanes::Log8(in, out); }
+  [[gnu::always_inline]] static void Exp4(const float* in, float* out) { vector_math_lanes::Exp4(in, out); }
+  [[gnu::always_inline]] static void Pow4(const float* x, const float* y, float* out)
+  {
+    vector_math_lanes::Pow4(x, y, out);
+  }
+  [[gnu::always_inline]] static void PowSideMid4(const float* x, float* side, float* mid)
   {
     vector_math_lanes::PowSideMid4(x, side, mid);
   }
-  static void Log10x4(const float* in, float* out) { vector_math_lanes::Log10x4(in, out); }
+  [[gnu::always_inline]] static void Log10x4(const float* in, float* out)
+  {
+    vector_math_lanes::Log10x4(in, out);
+  }
 };
 } // namespace
 #pragma GCC pop_options
