@@ -1,5 +1,7 @@
 // Cost of ProcessBlock alone, on noise, after a warm-up; reported as samples (items) per second, so the
-// real-time factor at a rate is items_per_second / rate.
+// real-time factor at a rate is items_per_second / rate. Two signals: independent noise on the two channels,
+// which the widened bands push past their mid so the limiters work all the time, and a nearly mono noise,
+// which leaves them idle at a gain of exactly 1.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,6 +19,17 @@ enum class EMode
   kAdvanced,
   kSideChain
 };
+
+enum class ESignal
+{
+  kLimiting,
+  kIdle
+};
+
+const char* SignalName(ESignal signal)
+{
+  return signal == ESignal::kLimiting ? "limiting" : "idle";
+}
 
 const char* ModeName(EMode mode)
 {
@@ -37,7 +50,8 @@ void Set(Quorvale& plug, int idx, double plainValue)
   plug.SendParameterValueFromUI(idx, plug.GetParam(idx)->ToNormalized(plainValue));
 }
 
-void ProcessBlockBench(benchmark::State& state, int numBands, EMode mode, double sampleRate, int blockSize)
+void ProcessBlockBench(benchmark::State& state, int numBands, EMode mode, double sampleRate, int blockSize,
+                       ESignal signal)
 {
   std::unique_ptr<Quorvale> plug(static_cast<Quorvale*>(iplug::MakePlug({})));
   plug->Initialize("benchmark");
@@ -65,6 +79,10 @@ void ProcessBlockBench(benchmark::State& state, int numBands, EMode mode, double
     for (double& sample : channel)
       sample = noise(rng);
   }
+  if (signal == ESignal::kIdle)
+    for (int pair : {0, 2})
+      for (size_t i = 0; i < in[pair].size(); ++i)
+        in[pair + 1][i] = in[pair][i] * 0.98; // side 1 % of mid: far below it even when widened
   for (auto& channel : out)
     channel.resize(static_cast<size_t>(blockSize));
   double* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
@@ -88,13 +106,15 @@ const bool kRegistered = []
   for (const int numBands : {1, 2, 3})
     for (const EMode mode : {EMode::kBasic, EMode::kAdvanced, EMode::kSideChain})
       for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
-        for (const int block : {1, 64, 512, 4096})
-        {
-          const std::string name = "ProcessBlock/bands:" + std::to_string(numBands) + "/" + ModeName(mode) +
-                                   "/rate:" + std::to_string(static_cast<int>(rate)) +
-                                   "/block:" + std::to_string(block);
-          benchmark::RegisterBenchmark(name.c_str(), ProcessBlockBench, numBands, mode, rate, block);
-        }
+        for (const int block : {1, 32, 64, 512, 4096})
+          for (const ESignal signal : {ESignal::kLimiting, ESignal::kIdle})
+          {
+            const std::string name = "ProcessBlock/bands:" + std::to_string(numBands) + "/" + ModeName(mode) +
+                                     "/rate:" + std::to_string(static_cast<int>(rate)) +
+                                     "/block:" + std::to_string(block) + "/" + SignalName(signal);
+            benchmark::RegisterBenchmark(name.c_str(), ProcessBlockBench, numBands, mode, rate, block,
+                                         signal);
+          }
   return true;
 }();
 } // namespace
