@@ -5,7 +5,6 @@
 #include "Limiter.h"
 #include "Quorvale.h"
 #include "SampleLoops.h"
-#include "VectorMath.h"
 
 namespace
 {
@@ -138,9 +137,8 @@ void Quorvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
     {
       const EngineSettings& s = mEngineSettings;
       // The vector build where its functions give the library's bits on this processor.
-      const SampleLoop loop = vector_math::Available()
-                                  ? VectorSampleLoop(s.mNumBands, s.mAdvanced, s.mExtSC)
-                                  : LibrarySampleLoop(s.mNumBands, s.mAdvanced, s.mExtSC);
+      const SampleLoop loop = mVectorMath ? VectorSampleLoop(s.mNumBands, s.mAdvanced, s.mExtSC)
+                                          : LibrarySampleLoop(s.mNumBands, s.mAdvanced, s.mExtSC);
       loop(*this, s, nFrames);
     }
     else
