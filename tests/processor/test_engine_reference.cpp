@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Quorvale.h"
@@ -140,7 +141,14 @@ INSTANTIATE_TEST_SUITE_P(Engine, EngineAgainstReference,
                                            RunCase{48000, false, 3}, RunCase{48000, true, 4},
                                            RunCase{88200, true, 5}, RunCase{96000, false, 6},
                                            RunCase{176400, false, 7}, RunCase{192000, true, 8},
-                                           RunCase{48000, true, 9, true}, RunCase{96000, false, 10, true}));
+                                           RunCase{48000, true, 9, true}, RunCase{96000, false, 10, true}),
+                         [](const ::testing::TestParamInfo<RunCase>& info)
+                         {
+                           const RunCase& c = info.param;
+                           return std::to_string(static_cast<int>(c.sampleRate)) +
+                                  (c.sideChainConnected ? "_SideChain" : "") +
+                                  (c.libraryMath ? "_Library" : "");
+                         });
 } // namespace
 
 namespace
