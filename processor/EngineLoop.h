@@ -80,6 +80,17 @@ void RunSampleLoop(Quorvale& q, const EngineSettings& settings, int nFrames)
   if (!sums[0] && !sums[1] && !sums[2]) sums[0] = sums[1] = sums[2] = true;
   const bool corrFromDry = s.mCorrFromInput || s.mBypass;
 
+  // Lanes of the math functions, kept across samples: each sample writes the lanes it reads back, and lanes
+  // it leaves hold earlier valid arguments (or these), whose results go unused.
+  float magnitudes[8] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+  float exponents[4] = {0.f, 0.f, 0.f, 0.f};
+  float gains[4] = {1.f, 1.f, 1.f, 1.f};
+  float ratioInputs[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+  float ratioExps[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+  float powerInputs[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+  float sidePowers[4] = {1.f, 1.f, 1.f, 1.f};
+  float midPowers[4] = {1.f, 1.f, 1.f, 1.f};
+
   for (int i = 0; i < nFrames; ++i)
   {
     float l = static_cast<float>(inL[i]);
@@ -150,7 +161,6 @@ void RunSampleLoop(Quorvale& q, const EngineSettings& settings, int nFrames)
     // computed from the same floats when it entered: read back from the level ring, not recomputed.
     // With the side chain, its levels are the same for every band: computed once.
     StereoPair centres[3];
-    float magnitudes[8] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}; // unused lanes: any normal value
     for (int b = 0; b < kNumBands; ++b)
     {
       float bandMid = bands[b].mL + bands[b].mR;
@@ -194,7 +204,6 @@ void RunSampleLoop(Quorvale& q, const EngineSettings& settings, int nFrames)
     }
 
     // The limiters' stages, then the gains of the bands that apply one, a step at a time across the bands.
-    float exponents[4] = {0.f, 0.f, 0.f, 0.f};
     bool anyGain = false;
     for (int b = 0; b < kNumBands; ++b)
     {
@@ -205,17 +214,13 @@ void RunSampleLoop(Quorvale& q, const EngineSettings& settings, int nFrames)
     }
 
     StereoPair bandOut[3];
-    float gains[4] = {1.f, 1.f, 1.f, 1.f};
     if (anyGain)
     {
       Math::Exp4(exponents, gains);
-      float powerInputs[4] = {0.5f, 0.5f, 0.5f, 0.5f};
       bool anyPower = false;
       if constexpr (kAdvanced)
       {
         // x^0 is 1 for every x, and so is 1^y: a ratio of 1:1 or a unity gain needs no power.
-        float ratioInputs[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-        float ratioExps[4] = {0.5f, 0.5f, 0.5f, 0.5f};
         bool ratioed[4] = {false, false, false, false};
         bool anyRatio = false;
         for (int b = 0; b < kNumBands; ++b)
@@ -247,8 +252,6 @@ void RunSampleLoop(Quorvale& q, const EngineSettings& settings, int nFrames)
           anyPower = true;
         }
       }
-      float sidePowers[4] = {1.f, 1.f, 1.f, 1.f};
-      float midPowers[4] = {1.f, 1.f, 1.f, 1.f};
       if (anyPower) Math::PowSideMid4(powerInputs, sidePowers, midPowers);
       for (int b = 0; b < kNumBands; ++b)
       {
