@@ -1,7 +1,6 @@
 #include "Quorvale.h"
 
 #include "Presets.h"
-#include "VectorMath.h"
 
 Quorvale::Quorvale(const iplug::InstanceInfo& info) : iplug::Plugin(info, MakeConfig(kDeliverable))
 {
@@ -12,9 +11,6 @@ Quorvale::Quorvale(const iplug::InstanceInfo& info) : iplug::Plugin(info, MakeCo
   mLowpass = std::make_unique<LowpassFilter2>();
 
   DefineFactoryPresets(*this);
-
-  // The check of the vector functions against the library runs here, not on the audio thread.
-  mVectorMath = vector_math::Available();
 }
 
 Quorvale::~Quorvale()

@@ -38,8 +38,6 @@ public:
   /** Everything ClearArrays clears except the two filter designs. Thread: audio, inside the parameter gate,
    * before a block, when mClearRequested is set; or ClearArrays. */
   void ClearAudioState();
-  /** Recomputes one detector's level ring from its window ring. Thread: audio, from the sample loop. */
-  void RebuildDetectorLevels(bool sideChain);
 
   /** The editor layout's last step: from now on band linking follows "BandLink". Thread: user interface. */
   void OnEditorLaidOut();
@@ -145,13 +143,18 @@ private:
   /** Audio thread: copies the control-side values into mEngineSettings and carries out a requested clear
    * when the parameter gate is free; keeps the previous copy when it is not. */
   void TakeEngineSettings();
+  /** The per-sample loop, one instance per band count and limiter mode. */
+  template <int kNumBands, bool kAdvanced, bool kExtSC> void ProcessSamples(int nFrames);
+  using SampleLoop = void (Quorvale::*)(int);
+  static SampleLoop SelectSampleLoop(const EngineSettings& settings);
   /** Before the first reset or the first settings copy there is nothing to process with. */
   void OutputSilence(int nFrames);
+  /** Recomputes one detector's level ring from its window ring. */
+  void RebuildDetectorLevels(bool sideChain);
 
   void PublishCorrelation();
 
   EngineSettings mEngineSettings; // audio thread only
-  bool mVectorMath = false;       // the vector build of the loop gives the library's bits here
 
   // The plain sample loop that the test suite holds the engine's bits against runs on the same settings.
   friend class ReferenceEngine;

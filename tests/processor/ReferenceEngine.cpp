@@ -89,11 +89,6 @@ inline StereoPair LimiterStep(LimiterBandState& state, const LimiterBandSettings
 }
 } // namespace reference
 
-void ReferenceEngine::UseLibraryMath(Quorvale& plug)
-{
-  plug.mVectorMath = false;
-}
-
 void ReferenceEngine::ProcessBlock(Quorvale& plug, double** inputs, double** outputs, int nFrames)
 {
   const DenormalModeScope denormalMode;

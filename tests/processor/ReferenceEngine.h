@@ -10,9 +10,6 @@ public:
   /** Processes one block of the instance as its own ProcessBlock would, with the plain loop. */
   static void ProcessBlock(Quorvale& plug, double** inputs, double** outputs, int nFrames);
 
-  /** Makes the instance's engine use the library's math functions, as on processors without AVX2 and FMA. */
-  static void UseLibraryMath(Quorvale& plug);
-
 private:
   template <int kNumBands, bool kAdvanced, bool kExtSC>
   static void ProcessSamples(Quorvale& plug, int nFrames);
