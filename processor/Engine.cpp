@@ -236,264 +236,303 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
   if (!sums[0] && !sums[1] && !sums[2]) sums[0] = sums[1] = sums[2] = true;
   const bool corrFromDry = s.mCorrFromInput || s.mBypass;
 
-  // Lanes of the math functions, kept across samples: each sample writes the lanes it reads back, and lanes
-  // it leaves hold earlier valid arguments (or these), whose results go unused.
-  float magnitudes[8] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
-  float exponents[4] = {0.f, 0.f, 0.f, 0.f};
-  float gains[4] = {1.f, 1.f, 1.f, 1.f};
-  float ratioInputs[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-  float ratioExps[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-  float powerInputs[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-  float sidePowers[4] = {1.f, 1.f, 1.f, 1.f};
-  float midPowers[4] = {1.f, 1.f, 1.f, 1.f};
+  // The samples go through in chunks: first every step up to the detector magnitudes, sample after sample;
+  // then each math function over the whole chunk in one loop; then the limiter stages, the gains and the
+  // output, sample after sample again. The rings cannot mix samples of one chunk: a pair is read back no
+  // sooner than the latency after it was written, and the latency is longer than a chunk.
+  constexpr int kChunk = 16;
+  constexpr int kLevels = kExtSC ? 2 : 2 * kNumBands; // detector levels per sample
+  float magnitudes[kChunk * kLevels];
+  float levels[kChunk * kLevels];
+  float* levelSlots[kChunk];
+  StereoPair dry[kChunk];
+  StereoPair centres[kChunk][kNumBands];
+  float gains[kChunk][kNumBands];
+  float sidePowers[kChunk][kNumBands] = {}; // read only where a gain needs them, as are the mid powers
+  float midPowers[kChunk][kNumBands] = {};
+  float mathIn[kChunk * kNumBands];
+  float mathIn2[kChunk * kNumBands];
+  float mathOut[kChunk * kNumBands];
+  float mathOut2[kChunk * kNumBands];
+  int mathAt[kChunk * kNumBands];
+  float corrMagnitudes[2 * kChunk];
+  float corrLogs[2 * kChunk];
 
-  for (int i = 0; i < nFrames; ++i)
+  for (int start = 0; start < nFrames; start += kChunk)
   {
-    float l = static_cast<float>(inL[i]);
-    float r = static_cast<float>(inR[i]);
-    const StereoPair scNewest = {static_cast<float>(scInL[i]), static_cast<float>(scInR[i])};
+    const int count = nFrames - start < kChunk ? nFrames - start : kChunk;
 
-    if (++dryIndex >= latency) dryIndex = 0;
-    if (++windowIndex >= windowLength) windowIndex = 0;
-    writeIndex = latency + windowIndex; // (latency + windowIndex) mod windowLength, both below windowLength
-    if (writeIndex >= windowLength) writeIndex -= windowLength;
-
-    float* const drySlot = mDryDelay[dryIndex];
-    const float dryL = drySlot[0];
-    const float dryR = drySlot[1];
-    drySlot[0] = l;
-    drySlot[1] = r;
-
-    if (std::fabs(l) < 1e-6f && std::fabs(r) < 1e-6f)
+    for (int j = 0; j < count; ++j)
     {
-      bassMonoL = 0.f;
-      bassMonoR = 0.f;
-    }
-    else
-    {
-      bassMonoL = s.mBassMonoCoef[0] * l + s.mBassMonoCoef[1] * bassMonoL;
-      bassMonoR = s.mBassMonoCoef[0] * r + s.mBassMonoCoef[1] * bassMonoR;
-      if (!s.mBassMonoOut)
+      const int i = start + j;
+      // The host's samples in single precision.
+      float l = static_cast<float>(inL[i]);
+      float r = static_cast<float>(inR[i]);
+      const StereoPair scNewest = {static_cast<float>(scInL[i]), static_cast<float>(scInR[i])};
+
+      if (++dryIndex >= latency) dryIndex = 0;
+      if (++windowIndex >= windowLength) windowIndex = 0;
+      writeIndex = latency + windowIndex; // (latency + windowIndex) mod windowLength, both below windowLength
+      if (writeIndex >= windowLength) writeIndex -= windowLength;
+
+      float* const drySlot = mDryDelay[dryIndex];
+      dry[j] = {drySlot[0], drySlot[1]};
+      drySlot[0] = l;
+      drySlot[1] = r;
+
+      if (std::fabs(l) < 1e-6f && std::fabs(r) < 1e-6f)
       {
-        const float monoL = l + (bassMonoR - bassMonoL) * 0.5f;
-        const float monoR = r + (bassMonoL - bassMonoR) * 0.5f;
-        l = monoL;
-        r = monoR;
+        bassMonoL = 0.f;
+        bassMonoR = 0.f;
       }
-    }
-
-    // Both filters run every sample whatever the band count, so their states stay current.
-    StereoPair low;
-    lowpass.Process2With(s.mLowpass, l, r, low.mL, low.mR);
-    const StereoPair rest = {l - low.mL, r - low.mR};
-    StereoPair high;
-    highpass.Process2With(s.mHighpass, rest.mL, rest.mR, high.mL, high.mR);
-    const StereoPair mid = {rest.mL - high.mL, rest.mR - high.mR};
-
-    StereoPair bands[3];
-    if constexpr (kNumBands == 3)
-    {
-      bands[0] = low;
-      bands[1] = mid;
-      bands[2] = high;
-    }
-    else if constexpr (kNumBands == 2)
-    {
-      bands[0] = low;
-      bands[1] = rest;
-    }
-    else
-    {
-      bands[0] = {l, r};
-    }
-
-    float* const newestSlot = mBandWindow[writeIndex];
-    const float* const centreSlot = mBandWindow[windowIndex];
-    float* const scSlot = mSCWindow[writeIndex];
-    scSlot[0] = scNewest.mL;
-    scSlot[1] = scNewest.mR;
-
-    // Detector levels of the newest pairs, all at once. The levels of the pair leaving the window were
-    // computed from the same floats when it entered: read back from the level ring, not recomputed.
-    // With the side chain, its levels are the same for every band: computed once.
-    StereoPair centres[3];
-    for (int b = 0; b < kNumBands; ++b)
-    {
-      float bandMid = bands[b].mL + bands[b].mR;
-      float bandSide = bands[b].mL - bands[b].mR;
-      if (!s.mWidthOut[b])
+      else
       {
-        bandSide = bandSide * s.mSideGain[b];
-        bandMid = bandMid * s.mMidGain[b];
-      }
-      const StereoPair newest = {(bandMid + bandSide) * 0.5f, (bandMid - bandSide) * 0.5f};
-      centres[b] = {centreSlot[2 * b], centreSlot[2 * b + 1]};
-      newestSlot[2 * b] = newest.mL;
-      newestSlot[2 * b + 1] = newest.mR;
-      if constexpr (!kExtSC)
-      {
-        magnitudes[2 * b] = DetectorMagnitude(newest.mL + newest.mR);
-        magnitudes[2 * b + 1] = DetectorMagnitude(newest.mL - newest.mR);
-      }
-    }
-    if constexpr (kExtSC)
-    {
-      magnitudes[0] = DetectorMagnitude(scNewest.mL + scNewest.mR);
-      magnitudes[1] = DetectorMagnitude(scNewest.mL - scNewest.mR);
-    }
-    constexpr int kLevels = kExtSC ? 2 : 2 * kNumBands;
-    float levels[8];
-    if constexpr (kLevels > 4)
-      Logs(magnitudes, levels, kLevels);
-    else
-      Logs(magnitudes, levels, kLevels);
-
-    float* const levelSlot = kExtSC ? mSCLevels[writeIndex] : mBandLevels[writeIndex];
-    DetectorSteps steps[3];
-    for (int k = 0; k < kLevels; k += 2)
-    {
-      const DetectorLevels newestLevels = {levels[k] * kDetectorLevelScale,
-                                           levels[k + 1] * kDetectorLevelScale};
-      steps[k / 2] = DetectorStepsOf({levelSlot[k], levelSlot[k + 1]}, newestLevels);
-      levelSlot[k] = newestLevels.mMid;
-      levelSlot[k + 1] = newestLevels.mSide;
-    }
-
-    // The limiters' stages, then the gains of the bands that apply one, a step at a time across the bands.
-    bool anyGain = false;
-    for (int b = 0; b < kNumBands; ++b)
-    {
-      const float lower = LimiterStages<kAdvanced>(limiter[b], limiterSettings[b], steps[kExtSC ? 0 : b]);
-      exponents[b] = lower * 1.1512926f;
-      // A lower stage of exactly 0 gives a gain of exactly 1; an out limiter applies none.
-      anyGain = anyGain || (lower != 0.f && !s.mLimiterOut[b]);
-    }
-
-    StereoPair bandOut[3];
-    if (anyGain)
-    {
-      Exps(exponents, gains, kNumBands);
-      bool anyPower = false;
-      if constexpr (kAdvanced)
-      {
-        // x^0 is 1 for every x, and so is 1^y: a ratio of 1:1 or a unity gain needs no power.
-        bool ratioed[4] = {false, false, false, false};
-        bool anyRatio = false;
-        for (int b = 0; b < kNumBands; ++b)
+        bassMonoL = s.mBassMonoCoef[0] * l + s.mBassMonoCoef[1] * bassMonoL;
+        bassMonoR = s.mBassMonoCoef[0] * r + s.mBassMonoCoef[1] * bassMonoR;
+        if (!s.mBassMonoOut)
         {
-          if (gains[b] == 1.f || s.mLimiterOut[b]) continue;
-          if (s.mRatioExp[b] == 0.f)
-          {
-            gains[b] = 1.f;
-            continue;
-          }
-          ratioInputs[b] = gains[b];
-          ratioExps[b] = s.mRatioExp[b];
-          ratioed[b] = anyRatio = true;
+          const float monoL = l + (bassMonoR - bassMonoL) * 0.5f;
+          const float monoR = r + (bassMonoL - bassMonoR) * 0.5f;
+          l = monoL;
+          r = monoR;
         }
-        if (anyRatio)
+      }
+
+      // Both filters run every sample whatever the band count, so their states stay current.
+      StereoPair low;
+      lowpass.Process2With(s.mLowpass, l, r, low.mL, low.mR);
+      const StereoPair rest = {l - low.mL, r - low.mR};
+      StereoPair high;
+      highpass.Process2With(s.mHighpass, rest.mL, rest.mR, high.mL, high.mR);
+      const StereoPair mid = {rest.mL - high.mL, rest.mR - high.mR};
+
+      StereoPair bands[3];
+      if constexpr (kNumBands == 3)
+      {
+        bands[0] = low;
+        bands[1] = mid;
+        bands[2] = high;
+      }
+      else if constexpr (kNumBands == 2)
+      {
+        bands[0] = low;
+        bands[1] = rest;
+      }
+      else
+      {
+        bands[0] = {l, r};
+      }
+
+      float* const newestSlot = mBandWindow[writeIndex];
+      const float* const centreSlot = mBandWindow[windowIndex];
+      float* const scSlot = mSCWindow[writeIndex];
+      scSlot[0] = scNewest.mL;
+      scSlot[1] = scNewest.mR;
+
+      float* const sampleMagnitudes = magnitudes + j * kLevels;
+      for (int b = 0; b < kNumBands; ++b)
+      {
+        float bandMid = bands[b].mL + bands[b].mR;
+        float bandSide = bands[b].mL - bands[b].mR;
+        if (!s.mWidthOut[b])
         {
-          float powers[4];
-          Pows(ratioInputs, ratioExps, powers, kNumBands);
-          for (int b = 0; b < kNumBands; ++b)
-            if (ratioed[b]) gains[b] = powers[b];
+          bandSide = bandSide * s.mSideGain[b];
+          bandMid = bandMid * s.mMidGain[b];
         }
+        const StereoPair newest = {(bandMid + bandSide) * 0.5f, (bandMid - bandSide) * 0.5f};
+        centres[j][b] = {centreSlot[2 * b], centreSlot[2 * b + 1]};
+        newestSlot[2 * b] = newest.mL;
+        newestSlot[2 * b + 1] = newest.mR;
+        if constexpr (!kExtSC)
+        {
+          sampleMagnitudes[2 * b] = DetectorMagnitude(newest.mL + newest.mR);
+          sampleMagnitudes[2 * b + 1] = DetectorMagnitude(newest.mL - newest.mR);
+        }
+      }
+      // With the side chain, its levels are the same for every band: computed once.
+      if constexpr (kExtSC)
+      {
+        sampleMagnitudes[0] = DetectorMagnitude(scNewest.mL + scNewest.mR);
+        sampleMagnitudes[1] = DetectorMagnitude(scNewest.mL - scNewest.mR);
+      }
+      levelSlots[j] = kExtSC ? mSCLevels[writeIndex] : mBandLevels[writeIndex];
+    }
+
+    Logs(magnitudes, levels, count * kLevels);
+
+    // The limiter stages. The levels of the pair leaving the window were computed from the same floats when
+    // it entered: read back from the level ring, not recomputed.
+    int exps = 0;
+    for (int j = 0; j < count; ++j)
+    {
+      float* const levelSlot = levelSlots[j];
+      DetectorSteps steps[3];
+      for (int k = 0; k < kLevels; k += 2)
+      {
+        const DetectorLevels newestLevels = {levels[j * kLevels + k] * kDetectorLevelScale,
+                                             levels[j * kLevels + k + 1] * kDetectorLevelScale};
+        steps[k / 2] = DetectorStepsOf({levelSlot[k], levelSlot[k + 1]}, newestLevels);
+        levelSlot[k] = newestLevels.mMid;
+        levelSlot[k + 1] = newestLevels.mSide;
       }
       for (int b = 0; b < kNumBands; ++b)
       {
-        const float gain = gains[b];
-        if (!kExtSC && gain > 0.1f && gain != 1.f && !s.mLimiterOut[b])
+        const float lower = LimiterStages<kAdvanced>(limiter[b], limiterSettings[b], steps[kExtSC ? 0 : b]);
+        gains[j][b] = 1.f;
+        // A lower stage of exactly 0 gives a gain of exactly 1; an out limiter applies none.
+        if (lower != 0.f && !s.mLimiterOut[b])
         {
-          powerInputs[b] = gain;
-          anyPower = true;
+          mathIn[exps] = lower * 1.1512926f;
+          mathAt[exps++] = j * kNumBands + b;
         }
       }
-      if (anyPower) SideMidPowers(powerInputs, sidePowers, midPowers, kNumBands);
+    }
+
+    // The gains, each function over the chunk's bands that need it.
+    if (exps > 0)
+    {
+      Exps(mathIn, mathOut, exps);
+      float* const gain = &gains[0][0];
+      for (int m = 0; m < exps; ++m)
+        gain[mathAt[m]] = mathOut[m];
+
+      if constexpr (kAdvanced)
+      {
+        // x^0 is 1 for every x, and so is 1^y: a ratio of 1:1 or a unity gain needs no power.
+        int pows = 0;
+        for (int m = 0; m < exps; ++m)
+        {
+          const int at = mathAt[m];
+          const float ratioExp = s.mRatioExp[at % kNumBands];
+          if (gain[at] == 1.f) continue;
+          if (ratioExp == 0.f)
+          {
+            gain[at] = 1.f;
+            continue;
+          }
+          mathIn[pows] = gain[at];
+          mathIn2[pows] = ratioExp;
+          mathAt[pows++] = at;
+        }
+        Pows(mathIn, mathIn2, mathOut, pows);
+        for (int m = 0; m < pows; ++m)
+          gain[mathAt[m]] = mathOut[m];
+      }
+
+      if constexpr (!kExtSC)
+      {
+        int powers = 0;
+        for (int at = 0; at < count * kNumBands; ++at)
+        {
+          if (gain[at] > 0.1f && gain[at] != 1.f)
+          {
+            mathIn[powers] = gain[at];
+            mathAt[powers++] = at;
+          }
+        }
+        SideMidPowers(mathIn, mathOut, mathOut2, powers);
+        for (int m = 0; m < powers; ++m)
+        {
+          (&sidePowers[0][0])[mathAt[m]] = mathOut[m];
+          (&midPowers[0][0])[mathAt[m]] = mathOut2[m];
+        }
+      }
+    }
+
+    for (int j = 0; j < count; ++j)
+    {
+      StereoPair bandOut[3];
       for (int b = 0; b < kNumBands; ++b)
       {
         if (s.mLimiterOut[b])
         {
-          bandOut[b] = centres[b];
+          bandOut[b] = centres[j][b];
+          continue;
+        }
+        if (gains[j][b] == 1.f)
+        {
+          bandOut[b] = MidSideRoundTrip(centres[j][b]);
           continue;
         }
         const float minBefore = minGain[b];
-        bandOut[b] = ApplyLimiterGain<kExtSC>(centres[b], gains[b], sidePowers[b], midPowers[b], minGain[b]);
+        bandOut[b] = ApplyLimiterGain<kExtSC>(centres[j][b], gains[j][b], sidePowers[j][b], midPowers[j][b],
+                                              minGain[b]);
         if (minGain[b] != minBefore) mMeters.mBandMinGain[b].store(minGain[b], kRelaxed);
       }
-    }
-    else
-    {
-      for (int b = 0; b < kNumBands; ++b)
-        bandOut[b] = s.mLimiterOut[b] ? centres[b] : MidSideRoundTrip(centres[b]);
-    }
 
-    float outLeft;
-    float outRight;
-    if (s.mBypass)
-    {
-      outLeft = dryL;
-      outRight = dryR;
-    }
-    else
-    {
-      for (int b = 0; b < kNumBands; ++b)
+      const float dryL = dry[j].mL;
+      const float dryR = dry[j].mR;
+      float outLeft;
+      float outRight;
+      if (s.mBypass)
       {
-        bandOut[b].mL = bandOut[b].mL * s.mTrimGain[b];
-        bandOut[b].mR = bandOut[b].mR * s.mTrimGain[b];
-      }
-      if constexpr (kNumBands == 1)
-      {
-        outLeft = bandOut[0].mL;
-        outRight = bandOut[0].mR;
+        outLeft = dryL;
+        outRight = dryR;
       }
       else
       {
-        // -0 is the exact identity of float addition: the sum starts with the first band summed.
-        outLeft = -0.f;
-        outRight = -0.f;
-        const auto add = [&](int b)
+        for (int b = 0; b < kNumBands; ++b)
         {
-          if (!sums[b]) return;
-          outLeft = outLeft + bandOut[b].mL;
-          outRight = outRight + bandOut[b].mR;
-        };
-        if constexpr (kNumBands == 3)
+          bandOut[b].mL = bandOut[b].mL * s.mTrimGain[b];
+          bandOut[b].mR = bandOut[b].mR * s.mTrimGain[b];
+        }
+        if constexpr (kNumBands == 1)
         {
-          add(2);
-          add(1);
-          add(0);
+          outLeft = bandOut[0].mL;
+          outRight = bandOut[0].mR;
         }
         else
         {
-          add(0);
-          add(1);
+          // -0 is the exact identity of float addition: the sum starts with the first band summed.
+          outLeft = -0.f;
+          outRight = -0.f;
+          const auto add = [&](int b)
+          {
+            if (!sums[b]) return;
+            outLeft = outLeft + bandOut[b].mL;
+            outRight = outRight + bandOut[b].mR;
+          };
+          if constexpr (kNumBands == 3)
+          {
+            add(2);
+            add(1);
+            add(0);
+          }
+          else
+          {
+            add(0);
+            add(1);
+          }
         }
+        if (s.mDelta)
+        {
+          outLeft = outLeft - dryL;
+          outRight = outRight - dryR;
+        }
+        if (s.mMonoOut)
+        {
+          const float mono = (outLeft + outRight) * 0.5f;
+          outLeft = mono;
+          outRight = mono;
+        }
+        outLeft = outLeft * s.mIOTrimGain;
+        outRight = outRight * s.mIOTrimGain;
       }
-      if (s.mDelta)
-      {
-        outLeft = outLeft - dryL;
-        outRight = outRight - dryR;
-      }
-      if (s.mMonoOut)
-      {
-        const float mono = (outLeft + outRight) * 0.5f;
-        outLeft = mono;
-        outRight = mono;
-      }
-      outLeft = outLeft * s.mIOTrimGain;
-      outRight = outRight * s.mIOTrimGain;
-    }
-    outL[i] = outLeft;
-    outR[i] = outRight;
+      outL[start + j] = outLeft;
+      outR[start + j] = outRight;
 
-    const float corrL = corrFromDry ? dryL : outLeft;
-    const float corrR = corrFromDry ? dryR : outRight;
-    const float corrMagnitudes[4] = {CorrelationMagnitude(corrL + corrR), CorrelationMagnitude(corrL - corrR),
-                                     0.5f, 0.5f};
-    float corrLogs[4];
-    Log10s(corrMagnitudes, corrLogs, 2);
-    corrSumLevel += (corrLogs[0] - corrSumLevel) * s.mRecoveryCoef;
-    corrDiffLevel += (corrLogs[1] - corrDiffLevel) * s.mRecoveryCoef;
+      const float corrL = corrFromDry ? dryL : outLeft;
+      const float corrR = corrFromDry ? dryR : outRight;
+      corrMagnitudes[2 * j] = CorrelationMagnitude(corrL + corrR);
+      corrMagnitudes[2 * j + 1] = CorrelationMagnitude(corrL - corrR);
+    }
+
+    Log10s(corrMagnitudes, corrLogs, 2 * count);
+    for (int j = 0; j < count; ++j)
+    {
+      corrSumLevel += (corrLogs[2 * j] - corrSumLevel) * s.mRecoveryCoef;
+      corrDiffLevel += (corrLogs[2 * j + 1] - corrDiffLevel) * s.mRecoveryCoef;
+    }
   }
 
   mInCursorL += nFrames;
