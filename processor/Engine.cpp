@@ -248,8 +248,8 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
   StereoPair dry[kChunk];
   StereoPair centres[kChunk][kNumBands];
   float gains[kChunk][kNumBands];
-  float sidePowers[kChunk][kNumBands] = {}; // read only where a gain needs them, as are the mid powers
-  float midPowers[kChunk][kNumBands] = {};
+  float sidePowers[kChunk][kNumBands]; // set and read only for gains above 0.1 and below 1, as are the next
+  float midPowers[kChunk][kNumBands];
   float mathIn[kChunk * kNumBands];
   float mathIn2[kChunk * kNumBands];
   float mathOut[kChunk * kNumBands];
@@ -454,9 +454,11 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
           bandOut[b] = MidSideRoundTrip(centres[j][b]);
           continue;
         }
+        const float gain = gains[j][b];
+        const bool powers = !kExtSC && gain > 0.1f; // gain is not 1 here
         const float minBefore = minGain[b];
-        bandOut[b] = ApplyLimiterGain<kExtSC>(centres[j][b], gains[j][b], sidePowers[j][b], midPowers[j][b],
-                                              minGain[b]);
+        bandOut[b] = ApplyLimiterGain<kExtSC>(centres[j][b], gain, powers ? sidePowers[j][b] : 1.f,
+                                              powers ? midPowers[j][b] : 1.f, minGain[b]);
         if (minGain[b] != minBefore) mMeters.mBandMinGain[b].store(minGain[b], kRelaxed);
       }
 
