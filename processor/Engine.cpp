@@ -8,8 +8,9 @@ namespace
 {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
-// The math functions of the per-sample steps, on the first count values of each array; the values beyond
-// are not used. Gathered so that each is one loop across the bands.
+// The C library's functions over the first count values of an array. Calls of one function in one loop,
+// independent of one another, overlap in the processor: much faster than the same calls spread between the
+// other steps of each sample.
 void Logs(const float* in, float* out, int count)
 {
   for (int i = 0; i < count; ++i)
