@@ -200,8 +200,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
     mSCLevelsCurrent = false;
   }
 
-  // Locals so the compiler knows the ring writes cannot change them.
-  const EngineSettings s = mEngineSettings;
+  const EngineSettings& s = mEngineSettings;
   const int32_t latency = mLatency;
   const int32_t windowLength = mWindowLength;
   LowpassFilter2& lowpass = *mLowpass;
