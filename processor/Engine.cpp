@@ -224,7 +224,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
   LimiterBandState limiter[3];
   LimiterBandSettings limiterSettings[3];
   float minGain[3] = {1.f, 1.f, 1.f};
-  for (int b = 0; b < 3; ++b)
+  for (int b = 0; b < kNumBands; ++b)
   {
     limiter[b] = {mMeanM[b], mMeanS[b], mGainState1[b], mGainState2[b]};
     limiterSettings[b] = {s.mReleaseCoef[b], s.mRatioExp[b],     s.mOffsetLevel[b],
