@@ -1,5 +1,7 @@
 // Cost of ProcessBlock alone, on noise, after a warm-up; reported as samples (items) per second, so the
-// real-time factor at a rate is items_per_second / rate.
+// real-time factor at a rate is items_per_second / rate. Two signals: independent noise on the two channels,
+// which the widened bands push past their mid so the limiters work all the time, and a mono noise, which
+// leaves them idle at a gain of exactly 1.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,6 +19,17 @@ enum class EMode
   kAdvanced,
   kSideChain
 };
+
+enum class ESignal
+{
+  kLimiting,
+  kIdle
+};
+
+const char* SignalName(ESignal signal)
+{
+  return signal == ESignal::kLimiting ? "limiting" : "idle";
+}
 
 const char* ModeName(EMode mode)
 {
@@ -37,7 +50,8 @@ void Set(Quorvale& plug, int idx, double plainValue)
   plug.SendParameterValueFromUI(idx, plug.GetParam(idx)->ToNormalized(plainValue));
 }
 
-void ProcessBlockBench(benchmark::State& state, int numBands, EMode mode, double sampleRate, int blockSize)
+void ProcessBlockBench(benchmark::State& state, int numBands, EMode mode, double sampleRate, int blockSize,
+                       ESignal signal)
 {
   std::unique_ptr<Quorvale> plug(static_cast<Quorvale*>(iplug::MakePlug({})));
   plug->Initialize("benchmark");
@@ -56,27 +70,41 @@ void ProcessBlockBench(benchmark::State& state, int numBands, EMode mode, double
   plug->SetActive(true);
   plug->SetSideChainConnected(mode == EMode::kSideChain);
 
+  // Two seconds of noise, fed block after block and round again, so that small blocks see a signal too.
+  const size_t length = static_cast<size_t>(2 * sampleRate) / static_cast<size_t>(blockSize) * blockSize;
   std::mt19937 rng(1);
   std::uniform_real_distribution<double> noise(-0.9, 0.9);
   std::vector<double> in[4], out[2];
   for (auto& channel : in)
   {
-    channel.resize(static_cast<size_t>(blockSize));
+    channel.resize(length);
     for (double& sample : channel)
       sample = noise(rng);
   }
+  if (signal == ESignal::kIdle)
+    for (int pair : {0, 2})
+      in[pair + 1] = in[pair]; // mono: no side to limit, whatever the widths and offsets
   for (auto& channel : out)
     channel.resize(static_cast<size_t>(blockSize));
-  double* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
   double* outputs[2] = {out[0].data(), out[1].data()};
-
-  // A second of audio first, so the windows are full and the limiters are working.
-  for (int done = 0; done < static_cast<int>(sampleRate); done += blockSize)
+  size_t position = 0;
+  const auto processNextBlock = [&]
+  {
+    double* inputs[4] = {in[0].data() + position, in[1].data() + position, in[2].data() + position,
+                         in[3].data() + position};
     plug->ProcessBlock(inputs, outputs, blockSize);
+    position += static_cast<size_t>(blockSize);
+    if (position == length) position = 0;
+  };
+
+  // Six seconds of audio first, so the windows are full and the limiters have settled: working, or recovered
+  // from the start-up (where an offset makes them act while the window fills) to a gain of exactly 1.
+  for (int done = 0; done < static_cast<int>(6 * sampleRate); done += blockSize)
+    processNextBlock();
 
   for (auto _ : state)
   {
-    plug->ProcessBlock(inputs, outputs, blockSize);
+    processNextBlock();
     benchmark::DoNotOptimize(out[0].data());
     benchmark::ClobberMemory();
   }
@@ -88,13 +116,15 @@ const bool kRegistered = []
   for (const int numBands : {1, 2, 3})
     for (const EMode mode : {EMode::kBasic, EMode::kAdvanced, EMode::kSideChain})
       for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
-        for (const int block : {1, 64, 512, 4096})
-        {
-          const std::string name = "ProcessBlock/bands:" + std::to_string(numBands) + "/" + ModeName(mode) +
-                                   "/rate:" + std::to_string(static_cast<int>(rate)) +
-                                   "/block:" + std::to_string(block);
-          benchmark::RegisterBenchmark(name.c_str(), ProcessBlockBench, numBands, mode, rate, block);
-        }
+        for (const int block : {1, 32, 64, 512, 4096})
+          for (const ESignal signal : {ESignal::kLimiting, ESignal::kIdle})
+          {
+            const std::string name = "ProcessBlock/bands:" + std::to_string(numBands) + "/" + ModeName(mode) +
+                                     "/rate:" + std::to_string(static_cast<int>(rate)) +
+                                     "/block:" + std::to_string(block) + "/" + SignalName(signal);
+            benchmark::RegisterBenchmark(name.c_str(), ProcessBlockBench, numBands, mode, rate, block,
+                                         signal);
+          }
   return true;
 }();
 } // namespace

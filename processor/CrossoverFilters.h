@@ -10,8 +10,10 @@ struct BiquadCoefs
   float mB0, mB1, mB2, mA1, mA2;
 };
 
-// One sample of one channel; shifts that channel's history and returns the output.
-inline float BiquadStep(const BiquadCoefs& c, float x, float& x1, float& y1, float& x2, float& y2)
+// One sample of one channel; shifts that channel's history and returns the output. Always inline: the engine
+// runs it four times per sample.
+[[gnu::always_inline]] inline float BiquadStep(const BiquadCoefs& c, float x, float& x1, float& y1, float& x2,
+                                               float& y2)
 {
   const float y = ((c.mB0 * x + c.mB1 * x1) + c.mB2 * x2) - c.mA1 * y1 - c.mA2 * y2;
   x2 = x1;
@@ -49,7 +51,8 @@ template <typename Filter> void BiquadClearState(Filter& f)
 }
 
 template <typename Filter>
-void BiquadProcess2(Filter& f, const BiquadCoefs& c, float inL, float inR, float& outL, float& outR)
+[[gnu::always_inline]] inline void BiquadProcess2(Filter& f, const BiquadCoefs& c, float inL, float inR,
+                                                  float& outL, float& outR)
 {
   f.mOutL = BiquadStep(c, inL, f.mX1L, f.mY1L, f.mX2L, f.mY2L);
   f.mOutR = BiquadStep(c, inR, f.mX1R, f.mY1R, f.mX2R, f.mY2R);
@@ -70,7 +73,8 @@ public:
     Process2With(Coefs(), inL, inR, outL, outR);
   }
   // Touches only the state fields, never the design.
-  void Process2With(const BiquadCoefs& c, float inL, float inR, float& outL, float& outR)
+  [[gnu::always_inline]] void Process2With(const BiquadCoefs& c, float inL, float inR, float& outL,
+                                           float& outR)
   {
     BiquadProcess2(*this, c, inL, inR, outL, outR);
   }
@@ -109,7 +113,8 @@ public:
     Process2With(Coefs(), inL, inR, outL, outR);
   }
   // Touches only the state fields, never the design.
-  void Process2With(const BiquadCoefs& c, float inL, float inR, float& outL, float& outR)
+  [[gnu::always_inline]] void Process2With(const BiquadCoefs& c, float inL, float inR, float& outL,
+                                           float& outR)
   {
     BiquadProcess2(*this, c, inL, inR, outL, outR);
   }

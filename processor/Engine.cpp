@@ -10,6 +10,42 @@ namespace
 {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
+// The C library's functions over the first count values of an array. Calls of one function in one loop,
+// independent of one another, overlap in the processor: much faster than the same calls spread between the
+// other steps of each sample.
+void Logs(const float* in, float* out, int count)
+{
+  for (int i = 0; i < count; ++i)
+    out[i] = std::log(in[i]);
+}
+
+void Exps(const float* in, float* out, int count)
+{
+  for (int i = 0; i < count; ++i)
+    out[i] = std::exp(in[i]);
+}
+
+void Pows(const float* x, const float* y, float* out, int count)
+{
+  for (int i = 0; i < count; ++i)
+    out[i] = std::pow(x[i], y[i]);
+}
+
+void SideMidPowers(const float* gains, float* side, float* mid, int count)
+{
+  for (int i = 0; i < count; ++i)
+  {
+    side[i] = std::pow(gains[i], 0.67f);
+    mid[i] = std::pow(gains[i], -0.33f);
+  }
+}
+
+void Log10s(const float* in, float* out, int count)
+{
+  for (int i = 0; i < count; ++i)
+    out[i] = std::log10(in[i]);
+}
+
 // The correlation meter's magnitude floor: log10 never sees less than -5.
 float CorrelationMagnitude(float x)
 {
@@ -17,6 +53,20 @@ float CorrelationMagnitude(float x)
   return magnitude < 1e-5f ? 1e-5f : magnitude;
 }
 } // namespace
+
+Quorvale::SampleLoop Quorvale::SelectSampleLoop(const EngineSettings& s)
+{
+  static constexpr SampleLoop kLoops[3][2][2] = {
+      {{&Quorvale::ProcessSamples<1, false, false>, &Quorvale::ProcessSamples<1, false, true>},
+       {&Quorvale::ProcessSamples<1, true, false>, &Quorvale::ProcessSamples<1, true, true>}},
+      {{&Quorvale::ProcessSamples<2, false, false>, &Quorvale::ProcessSamples<2, false, true>},
+       {&Quorvale::ProcessSamples<2, true, false>, &Quorvale::ProcessSamples<2, true, true>}},
+      {{&Quorvale::ProcessSamples<3, false, false>, &Quorvale::ProcessSamples<3, false, true>},
+       {&Quorvale::ProcessSamples<3, true, false>, &Quorvale::ProcessSamples<3, true, true>}},
+  };
+  const int bandIdx = s.mNumBands >= 3 ? 2 : (s.mNumBands == 2 ? 1 : 0);
+  return kLoops[bandIdx][s.mAdvanced ? 1 : 0][s.mExtSC ? 1 : 0];
+}
 
 void Quorvale::TakeEngineSettings()
 {
@@ -65,20 +115,6 @@ void Quorvale::TakeEngineSettings()
   gate.Leave();
 }
 
-Quorvale::SampleLoop Quorvale::SelectSampleLoop(const EngineSettings& s)
-{
-  static constexpr SampleLoop kLoops[3][2][2] = {
-      {{&Quorvale::ProcessSamples<1, false, false>, &Quorvale::ProcessSamples<1, false, true>},
-       {&Quorvale::ProcessSamples<1, true, false>, &Quorvale::ProcessSamples<1, true, true>}},
-      {{&Quorvale::ProcessSamples<2, false, false>, &Quorvale::ProcessSamples<2, false, true>},
-       {&Quorvale::ProcessSamples<2, true, false>, &Quorvale::ProcessSamples<2, true, true>}},
-      {{&Quorvale::ProcessSamples<3, false, false>, &Quorvale::ProcessSamples<3, false, true>},
-       {&Quorvale::ProcessSamples<3, true, false>, &Quorvale::ProcessSamples<3, true, true>}},
-  };
-  const int bandIdx = s.mNumBands >= 3 ? 2 : (s.mNumBands == 2 ? 1 : 0);
-  return kLoops[bandIdx][s.mAdvanced ? 1 : 0][s.mExtSC ? 1 : 0];
-}
-
 // Audio thread.
 void Quorvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
@@ -111,6 +147,30 @@ void Quorvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
   mMeters.mReady.store(true, std::memory_order_release);
 }
 
+void Quorvale::RebuildDetectorLevels(bool sideChain)
+{
+  for (int slot = 0; slot < kWindowSlots; ++slot)
+  {
+    if (sideChain)
+    {
+      const DetectorLevels levels = DetectorLevelsOf({mSCWindow[slot][0], mSCWindow[slot][1]});
+      mSCLevels[slot][0] = levels.mMid;
+      mSCLevels[slot][1] = levels.mSide;
+    }
+    else
+    {
+      for (int b = 0; b < 3; ++b)
+      {
+        const DetectorLevels levels =
+            DetectorLevelsOf({mBandWindow[slot][2 * b], mBandWindow[slot][2 * b + 1]});
+        mBandLevels[slot][2 * b] = levels.mMid;
+        mBandLevels[slot][2 * b + 1] = levels.mSide;
+      }
+    }
+  }
+  (sideChain ? mSCLevelsCurrent : mBandLevelsCurrent) = true;
+}
+
 void Quorvale::OutputSilence(int nFrames)
 {
   for (int i = 0; i < nFrames; ++i)
@@ -129,8 +189,20 @@ void Quorvale::PublishCorrelation()
 
 template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamples(int nFrames)
 {
-  // Locals so the compiler knows the ring writes cannot change them.
-  const EngineSettings s = mEngineSettings;
+  // Only the detector in use keeps its level ring current; the other is rebuilt should the detector change
+  // without the clear that normally comes with it.
+  if constexpr (kExtSC)
+  {
+    if (!mSCLevelsCurrent) RebuildDetectorLevels(true);
+    mBandLevelsCurrent = false;
+  }
+  else
+  {
+    if (!mBandLevelsCurrent) RebuildDetectorLevels(false);
+    mSCLevelsCurrent = false;
+  }
+
+  const EngineSettings& s = mEngineSettings;
   const int32_t latency = mLatency;
   const int32_t windowLength = mWindowLength;
   LowpassFilter2& lowpass = *mLowpass;
@@ -154,7 +226,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
   LimiterBandState limiter[3];
   LimiterBandSettings limiterSettings[3];
   float minGain[3] = {1.f, 1.f, 1.f};
-  for (int b = 0; b < 3; ++b)
+  for (int b = 0; b < kNumBands; ++b)
   {
     limiter[b] = {mMeanM[b], mMeanS[b], mGainState1[b], mGainState2[b]};
     limiterSettings[b] = {s.mReleaseCoef[b], s.mRatioExp[b],     s.mOffsetLevel[b],
@@ -166,168 +238,305 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
   if (!sums[0] && !sums[1] && !sums[2]) sums[0] = sums[1] = sums[2] = true;
   const bool corrFromDry = s.mCorrFromInput || s.mBypass;
 
-  for (int i = 0; i < nFrames; ++i)
+  // The samples go through in chunks: first every step up to the detector magnitudes, sample after sample;
+  // then each math function over the whole chunk in one loop; then the limiter stages, the gains and the
+  // output, sample after sample again. The rings cannot mix samples of one chunk: a pair is read back no
+  // sooner than the latency after it was written, and the latency is longer than a chunk.
+  constexpr int kChunk = 16;
+  constexpr int kLevels = kExtSC ? 2 : 2 * kNumBands; // detector levels per sample
+  float magnitudes[kChunk * kLevels];
+  float levels[kChunk * kLevels];
+  float* levelSlots[kChunk];
+  StereoPair dry[kChunk];
+  StereoPair centres[kChunk][kNumBands];
+  float gains[kChunk][kNumBands];
+  float sidePowers[kChunk][kNumBands]; // set and read only for gains above 0.1 and below 1, as are the next
+  float midPowers[kChunk][kNumBands];
+  float mathIn[kChunk * kNumBands];
+  float mathIn2[kChunk * kNumBands];
+  float mathOut[kChunk * kNumBands];
+  float mathOut2[kChunk * kNumBands];
+  int mathAt[kChunk * kNumBands];
+  float corrMagnitudes[2 * kChunk];
+  float corrLogs[2 * kChunk];
+
+  for (int start = 0; start < nFrames; start += kChunk)
   {
-    float l = InputSample(inL[i]);
-    float r = InputSample(inR[i]);
-    const StereoPair scNewest = {InputSample(scInL[i]), InputSample(scInR[i])};
+    const int count = nFrames - start < kChunk ? nFrames - start : kChunk;
 
-    if (++dryIndex >= latency) dryIndex = 0;
-    if (++windowIndex >= windowLength) windowIndex = 0;
-    writeIndex = latency + windowIndex; // (latency + windowIndex) mod windowLength, both below windowLength
-    if (writeIndex >= windowLength) writeIndex -= windowLength;
-
-    float* const drySlot = mDryDelay[dryIndex];
-    const float dryL = drySlot[0];
-    const float dryR = drySlot[1];
-    drySlot[0] = l;
-    drySlot[1] = r;
-
-    if (std::fabs(l) < 1e-6f && std::fabs(r) < 1e-6f)
+    for (int j = 0; j < count; ++j)
     {
-      bassMonoL = 0.f;
-      bassMonoR = 0.f;
-    }
-    else
-    {
-      bassMonoL = s.mBassMonoCoef[0] * l + s.mBassMonoCoef[1] * bassMonoL;
-      bassMonoR = s.mBassMonoCoef[0] * r + s.mBassMonoCoef[1] * bassMonoR;
-      if (!s.mBassMonoOut)
+      const int i = start + j;
+      // The host's samples in single precision.
+      float l = InputSample(inL[i]);
+      float r = InputSample(inR[i]);
+      const StereoPair scNewest = {InputSample(scInL[i]), InputSample(scInR[i])};
+
+      if (++dryIndex >= latency) dryIndex = 0;
+      if (++windowIndex >= windowLength) windowIndex = 0;
+      writeIndex = latency + windowIndex; // (latency + windowIndex) mod windowLength, both below windowLength
+      if (writeIndex >= windowLength) writeIndex -= windowLength;
+
+      float* const drySlot = mDryDelay[dryIndex];
+      dry[j] = {drySlot[0], drySlot[1]};
+      drySlot[0] = l;
+      drySlot[1] = r;
+
+      if (std::fabs(l) < 1e-6f && std::fabs(r) < 1e-6f)
       {
-        const float monoL = l + (bassMonoR - bassMonoL) * 0.5f;
-        const float monoR = r + (bassMonoL - bassMonoR) * 0.5f;
-        l = monoL;
-        r = monoR;
+        bassMonoL = 0.f;
+        bassMonoR = 0.f;
       }
-    }
-
-    // Both filters run every sample whatever the band count, so their states stay current.
-    StereoPair low;
-    lowpass.Process2With(s.mLowpass, l, r, low.mL, low.mR);
-    const StereoPair rest = {l - low.mL, r - low.mR};
-    StereoPair high;
-    highpass.Process2With(s.mHighpass, rest.mL, rest.mR, high.mL, high.mR);
-    const StereoPair mid = {rest.mL - high.mL, rest.mR - high.mR};
-
-    StereoPair bands[3];
-    if constexpr (kNumBands == 3)
-    {
-      bands[0] = low;
-      bands[1] = mid;
-      bands[2] = high;
-    }
-    else if constexpr (kNumBands == 2)
-    {
-      bands[0] = low;
-      bands[1] = rest;
-    }
-    else
-    {
-      bands[0] = {l, r};
-    }
-
-    float* const newestSlot = mBandWindow[writeIndex];
-    const float* const centreSlot = mBandWindow[windowIndex];
-    float* const scSlot = mSCWindow[writeIndex];
-    const StereoPair scOldest = {scSlot[0], scSlot[1]};
-    scSlot[0] = scNewest.mL;
-    scSlot[1] = scNewest.mR;
-
-    // The side-chain detector levels are the same for every band: computed once.
-    DetectorSteps scSteps = {};
-    if constexpr (kExtSC) scSteps = DetectorStepsOf(scOldest, scNewest);
-
-    StereoPair bandOut[3];
-    for (int b = 0; b < kNumBands; ++b)
-    {
-      float bandMid = bands[b].mL + bands[b].mR;
-      float bandSide = bands[b].mL - bands[b].mR;
-      if (!s.mWidthOut[b])
-      {
-        bandSide = bandSide * s.mSideGain[b];
-        bandMid = bandMid * s.mMidGain[b];
-      }
-      const StereoPair newest = {(bandMid + bandSide) * 0.5f, (bandMid - bandSide) * 0.5f};
-
-      const StereoPair oldest = {newestSlot[2 * b], newestSlot[2 * b + 1]};
-      const StereoPair centre = {centreSlot[2 * b], centreSlot[2 * b + 1]};
-      newestSlot[2 * b] = newest.mL;
-      newestSlot[2 * b + 1] = newest.mR;
-
-      DetectorSteps steps;
-      if constexpr (kExtSC)
-        steps = scSteps;
       else
-        steps = DetectorStepsOf(oldest, newest);
+      {
+        bassMonoL = s.mBassMonoCoef[0] * l + s.mBassMonoCoef[1] * bassMonoL;
+        bassMonoR = s.mBassMonoCoef[0] * r + s.mBassMonoCoef[1] * bassMonoR;
+        if (!s.mBassMonoOut)
+        {
+          const float monoL = l + (bassMonoR - bassMonoL) * 0.5f;
+          const float monoR = r + (bassMonoL - bassMonoR) * 0.5f;
+          l = monoL;
+          r = monoR;
+        }
+      }
 
-      const float minBefore = minGain[b];
-      bandOut[b] = LimiterStep<kAdvanced, kExtSC>(limiter[b], limiterSettings[b], steps, centre, minGain[b]);
-      if (minGain[b] != minBefore) mMeters.mBandMinGain[b].store(minGain[b], kRelaxed);
-    }
+      // Both filters run every sample whatever the band count, so their states stay current.
+      StereoPair low;
+      lowpass.Process2With(s.mLowpass, l, r, low.mL, low.mR);
+      const StereoPair rest = {l - low.mL, r - low.mR};
+      StereoPair high;
+      highpass.Process2With(s.mHighpass, rest.mL, rest.mR, high.mL, high.mR);
+      const StereoPair mid = {rest.mL - high.mL, rest.mR - high.mR};
 
-    float outLeft;
-    float outRight;
-    if (s.mBypass)
-    {
-      outLeft = dryL;
-      outRight = dryR;
-    }
-    else
-    {
+      StereoPair bands[3];
+      if constexpr (kNumBands == 3)
+      {
+        bands[0] = low;
+        bands[1] = mid;
+        bands[2] = high;
+      }
+      else if constexpr (kNumBands == 2)
+      {
+        bands[0] = low;
+        bands[1] = rest;
+      }
+      else
+      {
+        bands[0] = {l, r};
+      }
+
+      float* const newestSlot = mBandWindow[writeIndex];
+      const float* const centreSlot = mBandWindow[windowIndex];
+      float* const scSlot = mSCWindow[writeIndex];
+      scSlot[0] = scNewest.mL;
+      scSlot[1] = scNewest.mR;
+
+      float* const sampleMagnitudes = magnitudes + j * kLevels;
       for (int b = 0; b < kNumBands; ++b)
       {
-        bandOut[b].mL = bandOut[b].mL * s.mTrimGain[b];
-        bandOut[b].mR = bandOut[b].mR * s.mTrimGain[b];
+        float bandMid = bands[b].mL + bands[b].mR;
+        float bandSide = bands[b].mL - bands[b].mR;
+        if (!s.mWidthOut[b])
+        {
+          bandSide = bandSide * s.mSideGain[b];
+          bandMid = bandMid * s.mMidGain[b];
+        }
+        const StereoPair newest = {(bandMid + bandSide) * 0.5f, (bandMid - bandSide) * 0.5f};
+        centres[j][b] = {centreSlot[2 * b], centreSlot[2 * b + 1]};
+        newestSlot[2 * b] = newest.mL;
+        newestSlot[2 * b + 1] = newest.mR;
+        if constexpr (!kExtSC)
+        {
+          sampleMagnitudes[2 * b] = DetectorMagnitude(newest.mL + newest.mR);
+          sampleMagnitudes[2 * b + 1] = DetectorMagnitude(newest.mL - newest.mR);
+        }
       }
-      if constexpr (kNumBands == 1)
+      // With the side chain, its levels are the same for every band: computed once.
+      if constexpr (kExtSC)
       {
-        outLeft = bandOut[0].mL;
-        outRight = bandOut[0].mR;
+        sampleMagnitudes[0] = DetectorMagnitude(scNewest.mL + scNewest.mR);
+        sampleMagnitudes[1] = DetectorMagnitude(scNewest.mL - scNewest.mR);
+      }
+      levelSlots[j] = kExtSC ? mSCLevels[writeIndex] : mBandLevels[writeIndex];
+    }
+
+    Logs(magnitudes, levels, count * kLevels);
+
+    // The limiter stages. The levels of the pair leaving the window were computed from the same floats when
+    // it entered: read back from the level ring, not recomputed.
+    int exps = 0;
+    for (int j = 0; j < count; ++j)
+    {
+      float* const levelSlot = levelSlots[j];
+      DetectorSteps steps[3];
+      for (int k = 0; k < kLevels; k += 2)
+      {
+        const DetectorLevels newestLevels = {levels[j * kLevels + k] * kDetectorLevelScale,
+                                             levels[j * kLevels + k + 1] * kDetectorLevelScale};
+        steps[k / 2] = DetectorStepsOf({levelSlot[k], levelSlot[k + 1]}, newestLevels);
+        levelSlot[k] = newestLevels.mMid;
+        levelSlot[k + 1] = newestLevels.mSide;
+      }
+      for (int b = 0; b < kNumBands; ++b)
+      {
+        const float lower = LimiterStages<kAdvanced>(limiter[b], limiterSettings[b], steps[kExtSC ? 0 : b]);
+        gains[j][b] = 1.f;
+        // A lower stage of exactly 0 gives a gain of exactly 1; an out limiter applies none.
+        if (lower != 0.f && !s.mLimiterOut[b])
+        {
+          mathIn[exps] = lower * 1.1512926f;
+          mathAt[exps++] = j * kNumBands + b;
+        }
+      }
+    }
+
+    // The gains, each function over the chunk's bands that need it.
+    if (exps > 0)
+    {
+      Exps(mathIn, mathOut, exps);
+      float* const gain = &gains[0][0];
+      for (int m = 0; m < exps; ++m)
+        gain[mathAt[m]] = mathOut[m];
+
+      if constexpr (kAdvanced)
+      {
+        // x^0 is 1 for every x, and so is 1^y: a ratio of 1:1 or a unity gain needs no power.
+        int pows = 0;
+        for (int m = 0; m < exps; ++m)
+        {
+          const int at = mathAt[m];
+          const float ratioExp = s.mRatioExp[at % kNumBands];
+          if (gain[at] == 1.f) continue;
+          if (ratioExp == 0.f)
+          {
+            gain[at] = 1.f;
+            continue;
+          }
+          mathIn[pows] = gain[at];
+          mathIn2[pows] = ratioExp;
+          mathAt[pows++] = at;
+        }
+        Pows(mathIn, mathIn2, mathOut, pows);
+        for (int m = 0; m < pows; ++m)
+          gain[mathAt[m]] = mathOut[m];
+      }
+
+      if constexpr (!kExtSC)
+      {
+        int powers = 0;
+        for (int at = 0; at < count * kNumBands; ++at)
+        {
+          if (gain[at] > 0.1f && gain[at] != 1.f)
+          {
+            mathIn[powers] = gain[at];
+            mathAt[powers++] = at;
+          }
+        }
+        SideMidPowers(mathIn, mathOut, mathOut2, powers);
+        for (int m = 0; m < powers; ++m)
+        {
+          (&sidePowers[0][0])[mathAt[m]] = mathOut[m];
+          (&midPowers[0][0])[mathAt[m]] = mathOut2[m];
+        }
+      }
+    }
+
+    for (int j = 0; j < count; ++j)
+    {
+      StereoPair bandOut[3];
+      for (int b = 0; b < kNumBands; ++b)
+      {
+        if (s.mLimiterOut[b])
+        {
+          bandOut[b] = centres[j][b];
+          continue;
+        }
+        if (gains[j][b] == 1.f)
+        {
+          bandOut[b] = MidSideRoundTrip(centres[j][b]);
+          continue;
+        }
+        const float gain = gains[j][b];
+        const bool powers = !kExtSC && gain > 0.1f; // gain is not 1 here
+        const float minBefore = minGain[b];
+        bandOut[b] = ApplyLimiterGain<kExtSC>(centres[j][b], gain, powers ? sidePowers[j][b] : 1.f,
+                                              powers ? midPowers[j][b] : 1.f, minGain[b]);
+        if (minGain[b] != minBefore) mMeters.mBandMinGain[b].store(minGain[b], kRelaxed);
+      }
+
+      const float dryL = dry[j].mL;
+      const float dryR = dry[j].mR;
+      float outLeft;
+      float outRight;
+      if (s.mBypass)
+      {
+        outLeft = dryL;
+        outRight = dryR;
       }
       else
       {
-        // -0 is the exact identity of float addition: the sum starts with the first band summed.
-        outLeft = -0.f;
-        outRight = -0.f;
-        const auto add = [&](int b)
+        for (int b = 0; b < kNumBands; ++b)
         {
-          if (!sums[b]) return;
-          outLeft = outLeft + bandOut[b].mL;
-          outRight = outRight + bandOut[b].mR;
-        };
-        if constexpr (kNumBands == 3)
+          bandOut[b].mL = bandOut[b].mL * s.mTrimGain[b];
+          bandOut[b].mR = bandOut[b].mR * s.mTrimGain[b];
+        }
+        if constexpr (kNumBands == 1)
         {
-          add(2);
-          add(1);
-          add(0);
+          outLeft = bandOut[0].mL;
+          outRight = bandOut[0].mR;
         }
         else
         {
-          add(0);
-          add(1);
+          // -0 is the exact identity of float addition: the sum starts with the first band summed.
+          outLeft = -0.f;
+          outRight = -0.f;
+          const auto add = [&](int b)
+          {
+            if (!sums[b]) return;
+            outLeft = outLeft + bandOut[b].mL;
+            outRight = outRight + bandOut[b].mR;
+          };
+          if constexpr (kNumBands == 3)
+          {
+            add(2);
+            add(1);
+            add(0);
+          }
+          else
+          {
+            add(0);
+            add(1);
+          }
         }
+        if (s.mDelta)
+        {
+          outLeft = outLeft - dryL;
+          outRight = outRight - dryR;
+        }
+        if (s.mMonoOut)
+        {
+          const float mono = (outLeft + outRight) * 0.5f;
+          outLeft = mono;
+          outRight = mono;
+        }
+        outLeft = outLeft * s.mIOTrimGain;
+        outRight = outRight * s.mIOTrimGain;
       }
-      if (s.mDelta)
-      {
-        outLeft = outLeft - dryL;
-        outRight = outRight - dryR;
-      }
-      if (s.mMonoOut)
-      {
-        const float mono = (outLeft + outRight) * 0.5f;
-        outLeft = mono;
-        outRight = mono;
-      }
-      outLeft = outLeft * s.mIOTrimGain;
-      outRight = outRight * s.mIOTrimGain;
-    }
-    outL[i] = outLeft;
-    outR[i] = outRight;
+      outL[start + j] = outLeft;
+      outR[start + j] = outRight;
 
-    const float corrL = corrFromDry ? dryL : outLeft;
-    const float corrR = corrFromDry ? dryR : outRight;
-    corrSumLevel += (std::log10(CorrelationMagnitude(corrL + corrR)) - corrSumLevel) * s.mRecoveryCoef;
-    corrDiffLevel += (std::log10(CorrelationMagnitude(corrL - corrR)) - corrDiffLevel) * s.mRecoveryCoef;
+      const float corrL = corrFromDry ? dryL : outLeft;
+      const float corrR = corrFromDry ? dryR : outRight;
+      corrMagnitudes[2 * j] = CorrelationMagnitude(corrL + corrR);
+      corrMagnitudes[2 * j + 1] = CorrelationMagnitude(corrL - corrR);
+    }
+
+    Log10s(corrMagnitudes, corrLogs, 2 * count);
+    for (int j = 0; j < count; ++j)
+    {
+      corrSumLevel += (corrLogs[2 * j] - corrSumLevel) * s.mRecoveryCoef;
+      corrDiffLevel += (corrLogs[2 * j + 1] - corrDiffLevel) * s.mRecoveryCoef;
+    }
   }
 
   mInCursorL += nFrames;

@@ -38,27 +38,43 @@ struct DetectorSteps
   float mSide; // side newest - side oldest
 };
 
-/** ln(magnitude) * 0.868589, with magnitudes below 1e-6 raised to 1e-6, so the floor is -12. */
+/** The mid and side detector levels of one pair. */
+struct DetectorLevels
+{
+  float mMid;
+  float mSide;
+};
+
+/** Magnitudes below 1e-6 are raised to 1e-6, so the lowest detector level is -12. */
+inline float DetectorMagnitude(float x)
+{
+  const float magnitude = std::fabs(x);
+  return magnitude < 1e-6f ? 1e-6f : magnitude;
+}
+
+/** A detector level is ln(magnitude) times this. */
+constexpr float kDetectorLevelScale = 0.868589f;
+
 inline float DetectorLevel(float magnitude)
 {
-  return std::log(magnitude < 1e-6f ? 1e-6f : magnitude) * 0.868589f;
+  return std::log(magnitude < 1e-6f ? 1e-6f : magnitude) * kDetectorLevelScale;
 }
 
 /** Mid and side are sums, not halved. */
-inline DetectorSteps DetectorStepsOf(StereoPair oldest, StereoPair newest)
+inline DetectorLevels DetectorLevelsOf(StereoPair pair)
 {
-  const float midOldest = DetectorLevel(std::fabs(oldest.mL + oldest.mR));
-  const float sideOldest = DetectorLevel(std::fabs(oldest.mL - oldest.mR));
-  const float midNewest = DetectorLevel(std::fabs(newest.mL + newest.mR));
-  const float sideNewest = DetectorLevel(std::fabs(newest.mL - newest.mR));
-  return {midNewest - midOldest, sideNewest - sideOldest};
+  return {DetectorLevel(std::fabs(pair.mL + pair.mR)), DetectorLevel(std::fabs(pair.mL - pair.mR))};
 }
 
-/** Updates the band's means and stages from the detector steps and returns the centre pair with the gain
- * applied (unchanged while the band's limiter is out). Lowers minGain to the applied gain. */
-template <bool kAdvanced, bool kExtSC>
-inline StereoPair LimiterStep(LimiterBandState& state, const LimiterBandSettings& settings,
-                              DetectorSteps steps, StereoPair centre, float& minGain)
+inline DetectorSteps DetectorStepsOf(DetectorLevels oldest, DetectorLevels newest)
+{
+  return {newest.mMid - oldest.mMid, newest.mSide - oldest.mSide};
+}
+
+/** Updates the band's means and stages from the detector steps; returns the lower stage, which decides the
+ * gain (g1 when they are equal). They run whether or not the band's limiter is out. */
+template <bool kAdvanced>
+inline float LimiterStages(LimiterBandState& state, const LimiterBandSettings& settings, DetectorSteps steps)
 {
   state.mMeanM += steps.mMid * settings.mInvWindowLength;
   state.mMeanS += steps.mSide * settings.mInvWindowLength;
@@ -78,12 +94,25 @@ inline StereoPair LimiterStep(LimiterBandState& state, const LimiterBandSettings
 
   state.mGainState1 = g1;
   state.mGainState2 = g2;
+  return g2 < g1 ? g2 : g1;
+}
 
-  // The gain only acts on the output; an out limiter would compare minGain with 1, which never lowers it.
-  if (settings.mLimiterOut) return centre;
+/** The centre pair through mid/side and back, as a gain of exactly 1 leaves it. */
+inline StereoPair MidSideRoundTrip(StereoPair centre)
+{
+  const float mid = centre.mL + centre.mR;
+  const float side = centre.mL - centre.mR;
+  return {(mid + side) * 0.5f, (mid - side) * 0.5f};
+}
 
-  float gain = std::exp((g2 < g1 ? g2 : g1) * 1.1512926f);
-  if constexpr (kAdvanced) gain = std::pow(gain, settings.mRatioExp);
+/** Applies the gain to the centre pair by the law of the detector in use and lowers minGain to it. sidePower
+ * and midPower are gain^0.67 and gain^-0.33, read only where that law needs them. A gain of exactly 1 has
+ * every power equal to 1 and multiplies exactly: only the mid/side round trip remains. */
+template <bool kExtSC>
+inline StereoPair ApplyLimiterGain(StereoPair centre, float gain, float sidePower, float midPower,
+                                   float& minGain)
+{
+  if (gain == 1.f) return MidSideRoundTrip(centre);
 
   const float mid = centre.mL + centre.mR;
   const float side = centre.mL - centre.mR;
@@ -96,8 +125,8 @@ inline StereoPair LimiterStep(LimiterBandState& state, const LimiterBandSettings
   }
   else if (gain > 0.1f)
   {
-    outSide = side * std::pow(gain, 0.67f);
-    outMid = mid * std::pow(gain, -0.33f);
+    outSide = side * sidePower;
+    outMid = mid * midPower;
   }
   else
   {
@@ -108,4 +137,18 @@ inline StereoPair LimiterStep(LimiterBandState& state, const LimiterBandSettings
 
   if (minGain > gain) minGain = gain;
   return {(outMid + outSide) * 0.5f, (outMid - outSide) * 0.5f};
+}
+
+/** One band's whole step with the library's functions, as the engine does it across the bands. */
+template <bool kAdvanced, bool kExtSC>
+inline StereoPair LimiterStep(LimiterBandState& state, const LimiterBandSettings& settings,
+                              DetectorSteps steps, StereoPair centre, float& minGain)
+{
+  const float lower = LimiterStages<kAdvanced>(state, settings, steps);
+  if (settings.mLimiterOut) return centre;
+  float gain = std::exp(lower * 1.1512926f);
+  if constexpr (kAdvanced) gain = std::pow(gain, settings.mRatioExp);
+  const bool powers = !kExtSC && gain > 0.1f;
+  return ApplyLimiterGain<kExtSC>(centre, gain, powers ? std::pow(gain, 0.67f) : 1.f,
+                                  powers ? std::pow(gain, -0.33f) : 1.f, minGain);
 }

@@ -76,6 +76,12 @@ public:
   float mDryDelay[2000][2];
   float mBandWindow[4001][6];
   float mSCWindow[4001][2];
+  static constexpr int kWindowSlots = 4001;
+  // Detector levels (mid, side) of the window's pairs, slot for slot, each computed once as its pair enters:
+  // low, mid, high band and the side-chain pair. Only the detector in use keeps its ring current.
+  float mBandLevels[4001][6];
+  float mSCLevels[4001][2];
+  bool mBandLevelsCurrent = false, mSCLevelsCurrent = false;
   int32_t mDryIndex = 0, mWindowIndex = 0, mWriteIndex = 0;
 
   // --- Latency, window and rate: written by OnReset. ---
@@ -147,9 +153,15 @@ private:
   static SampleLoop SelectSampleLoop(const EngineSettings& settings);
   /** Before the first reset or the first settings copy there is nothing to process with. */
   void OutputSilence(int nFrames);
+  /** Recomputes one detector's level ring from its window ring. */
+  void RebuildDetectorLevels(bool sideChain);
+
   void PublishCorrelation();
 
   EngineSettings mEngineSettings; // audio thread only
+
+  // The plain sample loop that the test suite holds the engine's bits against runs on the same settings.
+  friend class ReferenceEngine;
 };
 
 namespace iplug

@@ -1,5 +1,7 @@
 #include "Quorvale.h"
 
+#include "Limiter.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -78,4 +80,12 @@ void Quorvale::ClearAudioState()
     Zero(slot);
   for (auto& slot : mSCWindow)
     Zero(slot);
+  // The level of a silent pair: the detector floor.
+  const float floor = DetectorLevel(0.f);
+  for (auto& slot : mBandLevels)
+    std::fill(std::begin(slot), std::end(slot), floor);
+  for (auto& slot : mSCLevels)
+    std::fill(std::begin(slot), std::end(slot), floor);
+  mBandLevelsCurrent = true;
+  mSCLevelsCurrent = true;
 }
