@@ -19,7 +19,7 @@ using namespace Steinberg;
 
 /** IPlugFrame with IRunLoop, as a Linux host hands it to a view. Resize requests are answered by `accept`;
  * an accepted one resizes the top-level window and calls the view's onSize, as hosts do. */
-class PlugFrame : public IPlugFrame, public Linux::IRunLoop
+class PlugFrame final : public IPlugFrame, public Linux::IRunLoop
 {
 public:
   explicit PlugFrame(Display* display, Window topLevel) : mDisplay(display), mTopLevel(topLevel) {}
