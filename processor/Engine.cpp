@@ -182,9 +182,7 @@ void Quorvale::OutputSilence(int nFrames)
 
 void Quorvale::PublishCorrelation()
 {
-  const float sum = PowerOfTen(mCorrSumLevel);
-  const float diff = PowerOfTen(mCorrDiffLevel);
-  mMeters.mCorrelation.store(sum >= diff ? 1.f - diff / sum : sum / diff - 1.f, kRelaxed);
+  mMeters.mCorrelation.Publish(mCorrSumLevel, mCorrDiffLevel, kRelaxed);
 }
 
 template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamples(int nFrames)
