@@ -73,6 +73,20 @@ void Quorvale::TakeEngineSettings()
   iplug::ParamGate& gate = GetParamGate();
   if (!gate.TryEnter()) return;
 
+  // Every change to the values below is made inside the gate: with no one inside since the last copy, the
+  // copy still holds.
+  if (!mEngineSettings.mValid || gate.IsNested() || gate.ChangeCount() != mSettingsChangeCount)
+    CopyEngineSettings();
+  mSettingsChangeCount = gate.ChangeCount();
+
+  // A clear requested by a reaction on another thread happens here, between blocks, never inside one.
+  if (mClearRequested.exchange(false)) ClearAudioState();
+
+  gate.LeaveUnchanged();
+}
+
+void Quorvale::CopyEngineSettings()
+{
   EngineSettings& s = mEngineSettings;
   s.mNumBands = mNumBands;
   s.mBypass = mBypass;
@@ -108,11 +122,6 @@ void Quorvale::TakeEngineSettings()
   s.mLowpass = mLowpass->Coefs();
   s.mHighpass = mHighpass->Coefs();
   s.mValid = true;
-
-  // A clear requested by a reaction on another thread happens here, between blocks, never inside one.
-  if (mClearRequested.exchange(false)) ClearAudioState();
-
-  gate.Leave();
 }
 
 // Audio thread.
