@@ -80,7 +80,8 @@ void Quorvale::TakeEngineSettings()
   mSettingsChangeCount = gate.ChangeCount();
 
   // A clear requested by a reaction on another thread happens here, between blocks, never inside one.
-  if (mClearRequested.exchange(false)) ClearAudioState();
+  // A plain load first: the exchange, a locked instruction, only once a clear is requested.
+  if (mClearRequested.load(std::memory_order_relaxed) && mClearRequested.exchange(false)) ClearAudioState();
 
   gate.LeaveUnchanged();
 }
