@@ -321,7 +321,10 @@ void IPlugVST3::EndInformHostOfParamChange(int paramIdx)
 
 void IPlugVST3::ReportRecalledValues()
 {
-  if (!OutputParameterChanges() || !mRecallReportPending.exchange(false, std::memory_order_acq_rel)) return;
+  // A plain load first: the exchange, a locked instruction, only once a report is pending.
+  if (!OutputParameterChanges() || !mRecallReportPending.load(std::memory_order_relaxed) ||
+      !mRecallReportPending.exchange(false, std::memory_order_acq_rel))
+    return;
   for (int i = 0; i < NParams(); ++i)
     AddOutputParamChange(i, GetParam(i)->GetNormalized());
 }

@@ -52,8 +52,9 @@ void VST3AudioBuffers::Allocate(int maxBlockSize, int symbolicSampleSize)
   mSampleSize = symbolicSampleSize;
 }
 
-void VST3AudioBuffers::Prepare(const ProcessData& data, int offset, int nFrames)
+void VST3AudioBuffers::Prepare(const ProcessData& data, int offset, int nFrames, std::uint64_t inputsInUse)
 {
+  const auto inUse = [inputsInUse](size_t i) { return i >= 64 || (inputsInUse >> i & 1) != 0; };
   const auto n = static_cast<size_t>(nFrames);
   if (mSampleSize == kSample64)
   {
@@ -65,8 +66,9 @@ void VST3AudioBuffers::Prepare(const ProcessData& data, int offset, int nFrames)
     }
     for (size_t i = 0; i < mInMap.size(); ++i)
     {
-      double* in =
-          ChannelPtr<double>(data.inputs, data.numInputs, mInMap[i].bus, mInMap[i].channel, kSample64);
+      double* in = inUse(i) ? ChannelPtr<double>(data.inputs, data.numInputs, mInMap[i].bus,
+                                                 mInMap[i].channel, kSample64)
+                            : nullptr;
       if (!in)
       {
         mIn[i] = mSilence.data();
@@ -88,7 +90,8 @@ void VST3AudioBuffers::Prepare(const ProcessData& data, int offset, int nFrames)
   for (size_t i = 0; i < mInMap.size(); ++i)
   {
     const float* in =
-        ChannelPtr<float>(data.inputs, data.numInputs, mInMap[i].bus, mInMap[i].channel, kSample32);
+        inUse(i) ? ChannelPtr<float>(data.inputs, data.numInputs, mInMap[i].bus, mInMap[i].channel, kSample32)
+                 : nullptr;
     if (!in)
     {
       mIn[i] = mSilence.data();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -28,8 +29,10 @@ public:
   int NOutputs() const { return static_cast<int>(mOut.size()); }
 
   /** Audio thread. Sets up the channel arrays for frames [offset, offset + nFrames) of the call;
-   * nFrames is at most MaxBlockSize(). */
-  void Prepare(const Steinberg::Vst::ProcessData& data, int offset, int nFrames);
+   * nFrames is at most MaxBlockSize(). Input channel i is read only where bit i of inputsInUse is set (the
+   * first 64); the others read silence, so an inactive side chain costs no conversion. */
+  void Prepare(const Steinberg::Vst::ProcessData& data, int offset, int nFrames,
+               std::uint64_t inputsInUse = ~std::uint64_t{0});
   /** Audio thread. Writes 32-bit outputs back after the plug-in processed the slice. */
   void Finish(Steinberg::Vst::ProcessData& data, int offset, int nFrames);
 

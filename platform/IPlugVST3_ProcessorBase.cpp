@@ -20,6 +20,7 @@ IPlugVST3ProcessorBase::IPlugVST3ProcessorBase(const Config& config)
   // activates them.
   if (!mBusLayout.inputs.empty()) SetChannelConnections(kInput, 0, mBusLayout.inputs[0], true);
   SetChannelConnections(kOutput, 0, mBusLayout.NOutputs(), true);
+  UpdateInputsInUse();
   mSetup.processMode = kRealtime;
   mSetup.symbolicSampleSize = kSample32;
   mSetup.maxSamplesPerBlock = 0;
@@ -66,6 +67,15 @@ void IPlugVST3ProcessorBase::SetInputBusActive(int busIdx, bool active)
   for (int b = 0; b < busIdx; ++b)
     first += mBusLayout.inputs[static_cast<size_t>(b)];
   SetChannelConnections(kInput, first, mBusLayout.inputs[static_cast<size_t>(busIdx)], active);
+  UpdateInputsInUse();
+}
+
+void IPlugVST3ProcessorBase::UpdateInputsInUse()
+{
+  std::uint64_t inUse = 0;
+  for (int ch = 0; ch < mBuffers.NInputs() && ch < 64; ++ch)
+    if (IsChannelConnected(kInput, ch)) inUse |= std::uint64_t{1} << ch;
+  mInputsInUse.store(inUse, std::memory_order_release);
 }
 
 void IPlugVST3ProcessorBase::BeginProcessCall(ProcessData& data)
@@ -137,10 +147,11 @@ Steinberg::tresult IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data)
   if (nFrames <= 0) return kResultOk;
 
   const bool bypassed = GetBypassed();
+  const std::uint64_t inputsInUse = mInputsInUse.load(std::memory_order_acquire);
   for (int offset = 0; offset < nFrames; offset += maxBlock)
   {
     const int n = std::min(maxBlock, nFrames - offset);
-    mBuffers.Prepare(data, offset, n);
+    mBuffers.Prepare(data, offset, n, inputsInUse);
     if (bypassed)
       PassThroughBuffers(mBuffers.Inputs(), mBuffers.Outputs(), n);
     else

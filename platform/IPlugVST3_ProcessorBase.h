@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -62,10 +63,14 @@ protected:
   Steinberg::Vst::IParameterChanges* OutputParameterChanges() const { return mOutputParamChanges; }
 
 private:
+  /** Host thread: the input channels' connections as one mask for the audio thread. */
+  void UpdateInputsInUse();
+
   BusLayout mBusLayout;
   VST3AudioBuffers mBuffers;
   Steinberg::Vst::ProcessSetup mSetup{};
   std::atomic<bool> mHostBypass{false};
+  std::atomic<std::uint64_t> mInputsInUse{0}; // bit i: input channel i is connected
   std::atomic<std::thread::id> mProcessThread{};
   Steinberg::Vst::IParameterChanges* mOutputParamChanges = nullptr; // audio thread only
   PendingParamChanges<kMaxParams> mPending;                         // audio thread only

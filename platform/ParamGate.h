@@ -60,12 +60,25 @@ public:
 
   void Leave()
   {
+    if (mDepth == 1) ++mChanges;
+    LeaveUnchanged();
+  }
+
+  /** Leave() for an owner that changed nothing the gate guards: ChangeCount() stays as it was. */
+  void LeaveUnchanged()
+  {
     if (--mDepth > 0) return;
     const bool releaseWaiting = mHoldsWaiting;
     mHoldsWaiting = false;
     mOwner.store(std::thread::id{}, std::memory_order_release);
     if (releaseWaiting) mWaiting.unlock();
   }
+
+  /** Owner only. Goes up at every outermost Leave(), so the owner can tell whether anything guarded may have
+   * changed since it last looked. */
+  unsigned ChangeCount() const { return mChanges; }
+  /** Owner only. True when the owner entered more than once: its outer entry may still be writing. */
+  bool IsNested() const { return mDepth > 1; }
 
   bool IsHeldByThisThread() const
   {
@@ -76,6 +89,7 @@ private:
   std::atomic<std::thread::id> mOwner{};
   int mDepth = 0;             // owner only
   bool mHoldsWaiting = false; // owner only
+  unsigned mChanges = 0;      // owner only
   std::mutex mWaiting;        // queues the threads that may wait
 };
 

@@ -10,12 +10,17 @@
 class DenormalModeScope
 {
 public:
+  // One read of the control word, and a write only where it changes: most hosts already run their audio
+  // threads with both bits set.
   DenormalModeScope() : mSaved(ReadWord())
   {
-    SetBits(kFlushToZero);
-    SetBits(kDenormalsAreZero);
+    const unsigned wanted = mSaved | kFlushToZero | kDenormalsAreZero;
+    if (wanted != mSaved) WriteWord(wanted);
   }
-  ~DenormalModeScope() { WriteWord(mSaved); }
+  ~DenormalModeScope()
+  {
+    if (ReadWord() != mSaved) WriteWord(mSaved);
+  }
   DenormalModeScope(const DenormalModeScope&) = delete;
   DenormalModeScope& operator=(const DenormalModeScope&) = delete;
 
@@ -24,10 +29,6 @@ private:
   static constexpr unsigned kDenormalsAreZero = 0x40;
 
 #if defined(__SSE__) || defined(_M_X64)
-  static void SetBits(unsigned bits)
-  {
-    _mm_setcsr(_mm_getcsr() | bits);
-  }
   static unsigned ReadWord()
   {
     return _mm_getcsr();
@@ -37,7 +38,6 @@ private:
     _mm_setcsr(word);
   }
 #else
-  static void SetBits(unsigned) {}
   static unsigned ReadWord()
   {
     return 0;

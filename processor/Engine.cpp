@@ -73,6 +73,21 @@ void Quorvale::TakeEngineSettings()
   iplug::ParamGate& gate = GetParamGate();
   if (!gate.TryEnter()) return;
 
+  // Every change to the values below is made inside the gate: with no one inside since the last copy, the
+  // copy still holds.
+  if (!mEngineSettings.mValid || gate.IsNested() || gate.ChangeCount() != mSettingsChangeCount)
+    CopyEngineSettings();
+  mSettingsChangeCount = gate.ChangeCount();
+
+  // A clear requested by a reaction on another thread happens here, between blocks, never inside one.
+  // A plain load first: the exchange, a locked instruction, only once a clear is requested.
+  if (mClearRequested.load(std::memory_order_relaxed) && mClearRequested.exchange(false)) ClearAudioState();
+
+  gate.LeaveUnchanged();
+}
+
+void Quorvale::CopyEngineSettings()
+{
   EngineSettings& s = mEngineSettings;
   s.mNumBands = mNumBands;
   s.mBypass = mBypass;
@@ -108,11 +123,6 @@ void Quorvale::TakeEngineSettings()
   s.mLowpass = mLowpass->Coefs();
   s.mHighpass = mHighpass->Coefs();
   s.mValid = true;
-
-  // A clear requested by a reaction on another thread happens here, between blocks, never inside one.
-  if (mClearRequested.exchange(false)) ClearAudioState();
-
-  gate.Leave();
 }
 
 // Audio thread.
@@ -182,9 +192,7 @@ void Quorvale::OutputSilence(int nFrames)
 
 void Quorvale::PublishCorrelation()
 {
-  const float sum = PowerOfTen(mCorrSumLevel);
-  const float diff = PowerOfTen(mCorrDiffLevel);
-  mMeters.mCorrelation.store(sum >= diff ? 1.f - diff / sum : sum / diff - 1.f, kRelaxed);
+  mMeters.mCorrelation.Publish(mCorrSumLevel, mCorrDiffLevel, kRelaxed);
 }
 
 template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamples(int nFrames)

@@ -147,6 +147,7 @@ private:
   /** Audio thread: copies the control-side values into mEngineSettings and carries out a requested clear
    * when the parameter gate is free; keeps the previous copy when it is not. */
   void TakeEngineSettings();
+  void CopyEngineSettings();
   /** The per-sample loop, one instance per band count and limiter mode. */
   template <int kNumBands, bool kAdvanced, bool kExtSC> void ProcessSamples(int nFrames);
   using SampleLoop = void (Quorvale::*)(int);
@@ -158,7 +159,8 @@ private:
 
   void PublishCorrelation();
 
-  EngineSettings mEngineSettings; // audio thread only
+  EngineSettings mEngineSettings;    // audio thread only
+  unsigned mSettingsChangeCount = 0; // the gate's change count at the last look, audio thread only
 
   // The plain sample loop that the test suite holds the engine's bits against runs on the same settings.
   friend class ReferenceEngine;

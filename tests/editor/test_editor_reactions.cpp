@@ -99,17 +99,18 @@ TEST(EditorReactions, ExternalSideChainDisablesAdvancedAndProToolsDisablesTheSwi
 
 TEST(EditorMeters, IdleTickShowsTheLastBlock)
 {
+  // Correlation from the sum and difference levels: 1 - 10^-10 rounds to 1, 1 - 10^-0.09691 to about 0.2.
   const struct
   {
-    float correlation;
+    float sumLevel, diffLevel;
     float minGain;
     double hWidth; // percent
     bool bypass;
     double corrMeter, hMeter;
   } cases[] = {
-      {1.f, 1.f, 100.0, false, 1.0, 0.5},  {0.f, 1.f, 100.0, false, 0.5, 0.5},
-      {-1.f, 1.f, 100.0, false, 0.0, 0.5}, {0.2f, 0.5f, 150.0, false, 0.6000000238418579, 0.375},
-      {-1.f, 0.5f, 150.0, true, 0.5, 0.5},
+      {0.f, -10.f, 1.f, 100.0, false, 1.0, 0.5}, {0.f, 0.f, 1.f, 100.0, false, 0.5, 0.5},
+      {-10.f, 0.f, 1.f, 100.0, false, 0.0, 0.5}, {0.f, -0.09691f, 0.5f, 150.0, false, 0.6, 0.375},
+      {-10.f, 0.f, 0.5f, 150.0, true, 0.5, 0.5},
   };
   for (const auto& c : cases)
   {
@@ -117,13 +118,13 @@ TEST(EditorMeters, IdleTickShowsTheLastBlock)
     editor.Open();
     editor.plug->SetParameterFromHost(kHWidth, editor.plug->GetParam(kHWidth)->ToNormalized(c.hWidth));
     editor.plug->SetParameterFromHost(kBypass, c.bypass ? 1.0 : 0.0);
-    editor.plug->mMeters.mCorrelation = c.correlation;
+    editor.plug->mMeters.mCorrelation.Publish(c.sumLevel, c.diffLevel);
     for (auto& gain : editor.plug->mMeters.mBandMinGain)
       gain = 1.f;
     editor.plug->mMeters.mBandMinGain[2] = c.minGain;
     editor.plug->mMeters.mReady = true;
     editor.plug->OnTimer();
-    EXPECT_DOUBLE_EQ(editor.Tagged(kCtrlTagCorrMeter), c.corrMeter) << c.correlation;
+    EXPECT_NEAR(editor.Tagged(kCtrlTagCorrMeter), c.corrMeter, 1e-6) << c.sumLevel << " " << c.diffLevel;
     EXPECT_DOUBLE_EQ(editor.Tagged(kCtrlTagHWidthMeter), c.hMeter) << c.hWidth;
     EXPECT_DOUBLE_EQ(editor.Tagged(kCtrlTagLWidthMeter), 0.5);
     EXPECT_FALSE(editor.plug->mMeters.mReady);
@@ -133,15 +134,15 @@ TEST(EditorMeters, IdleTickShowsTheLastBlock)
 TEST(EditorMeters, NothingMovesWithoutANewBlockOrWithoutAnEditor)
 {
   Editor editor;
-  editor.plug->mMeters.mCorrelation = 1.f;
+  editor.plug->mMeters.mCorrelation.Publish(0.f, -10.f); // correlation 1
   editor.plug->mMeters.mReady = true;
   editor.plug->OnTimer(); // no editor: the readings wait
   EXPECT_TRUE(editor.plug->mMeters.mReady);
   editor.Open();
   editor.plug->OnTimer();
   EXPECT_DOUBLE_EQ(editor.Tagged(kCtrlTagCorrMeter), 1.0);
-  editor.plug->mMeters.mCorrelation = -1.f;
-  editor.plug->OnTimer(); // flag clear: no new block
+  editor.plug->mMeters.mCorrelation.Publish(-10.f, 0.f); // correlation -1
+  editor.plug->OnTimer();                                // flag clear: no new block
   EXPECT_DOUBLE_EQ(editor.Tagged(kCtrlTagCorrMeter), 1.0);
 }
 

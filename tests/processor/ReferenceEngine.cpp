@@ -93,7 +93,14 @@ void ReferenceEngine::ProcessBlock(Quorvale& plug, double** inputs, double** out
 {
   const DenormalModeScope denormalMode;
 
-  plug.TakeEngineSettings();
+  // The settings copied in full at every block the gate is free, whatever changed.
+  iplug::ParamGate& gate = plug.GetParamGate();
+  if (gate.TryEnter())
+  {
+    plug.CopyEngineSettings();
+    if (plug.mClearRequested.exchange(false)) plug.ClearAudioState();
+    gate.Leave();
+  }
 
   for (auto& minGain : plug.mMeters.mBandMinGain)
     minGain.store(1.f, reference::kRelaxed);

@@ -175,7 +175,10 @@ TEST(EngineAgainstReference, DetectorChangeWithoutAClearKeepsTheBits)
   {
     if (block % 150 == 75)
       for (auto* plug : {fast.get(), plain.get()})
+      {
+        iplug::ParamGateScope gate(plug->GetParamGate());
         plug->mExtSC = !plug->mExtSC; // the mirror alone, as no reaction would leave it
+      }
     for (int i = 0; i < 512; ++i)
       signal.Next(in[0][i], in[1][i], in[2][i], in[3][i]);
     fast->ProcessBlock(inputs, fastOutputs, 512);

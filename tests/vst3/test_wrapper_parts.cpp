@@ -129,6 +129,52 @@ TEST(Vst3Parts, BuffersConvert32BitAndReadSilenceForMissingBuses)
   EXPECT_EQ(outR[2], -0.5f);
 }
 
+TEST(Vst3Parts, BuffersReadOnlyTheInputsInUse)
+{
+  for (const int32 sampleSize : {kSample32, kSample64})
+  {
+    iplug::VST3AudioBuffers buffers({2, 2}, {2});
+    buffers.Allocate(4, sampleSize);
+    float in32[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 9, 9, 9}, {7, 7, 7, 7}};
+    double in64[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 9, 9, 9}, {7, 7, 7, 7}};
+    float out32[2][4] = {};
+    double out64[2][4] = {};
+    float* ins32[2][2] = {{in32[0], in32[1]}, {in32[2], in32[3]}};
+    double* ins64[2][2] = {{in64[0], in64[1]}, {in64[2], in64[3]}};
+    float* outs32[2] = {out32[0], out32[1]};
+    double* outs64[2] = {out64[0], out64[1]};
+    AudioBusBuffers inBus[2];
+    for (int b = 0; b < 2; ++b)
+    {
+      inBus[b].numChannels = 2;
+      if (sampleSize == kSample32)
+        inBus[b].channelBuffers32 = ins32[b]; // one union with the 64-bit pointers
+      else
+        inBus[b].channelBuffers64 = ins64[b];
+    }
+    AudioBusBuffers outBus[1];
+    outBus[0].numChannels = 2;
+    if (sampleSize == kSample32)
+      outBus[0].channelBuffers32 = outs32;
+    else
+      outBus[0].channelBuffers64 = outs64;
+    ProcessData data;
+    data.symbolicSampleSize = sampleSize;
+    data.numSamples = 4;
+    data.numInputs = 2; // the host passes the side-chain bus although it is inactive
+    data.inputs = inBus;
+    data.numOutputs = 1;
+    data.outputs = outBus;
+    buffers.Prepare(data, 0, 4, 0b0011);
+    EXPECT_EQ(buffers.Inputs()[1][3], 8.0) << sampleSize;
+    EXPECT_EQ(buffers.Inputs()[2][0], 0.0) << sampleSize;
+    EXPECT_EQ(buffers.Inputs()[3][3], 0.0) << sampleSize;
+    buffers.Prepare(data, 0, 4, 0b1111);
+    EXPECT_EQ(buffers.Inputs()[2][0], 9.0) << sampleSize;
+    EXPECT_EQ(buffers.Inputs()[3][3], 7.0) << sampleSize;
+  }
+}
+
 TEST(Vst3Parts, Buffers64BitCopyAnInputThatAliasesAnOutput)
 {
   iplug::VST3AudioBuffers buffers({2}, {2});
