@@ -32,6 +32,7 @@ VST3AudioBuffers::VST3AudioBuffers(std::vector<int> inputBusChannels, std::vecto
       mOutMap.push_back({b, c});
   mIn.assign(mInMap.size(), nullptr);
   mOut.assign(mOutMap.size(), nullptr);
+  mHostOut32.assign(mOutMap.size(), nullptr);
 }
 
 void VST3AudioBuffers::Allocate(int maxBlockSize, int symbolicSampleSize)
@@ -50,6 +51,9 @@ void VST3AudioBuffers::Allocate(int maxBlockSize, int symbolicSampleSize)
   mDiscard.swap(discard);
   mMaxBlockSize = blockSize;
   mSampleSize = symbolicSampleSize;
+  // 32-bit outputs are always written into the conversion buffers: set once here, not per call.
+  for (size_t o = 0; o < mOut.size(); ++o)
+    mOut[o] = mOutScratch[o].data();
 }
 
 void VST3AudioBuffers::Prepare(const ProcessData& data, int offset, int nFrames, std::uint64_t inputsInUse)
@@ -97,24 +101,29 @@ void VST3AudioBuffers::Prepare(const ProcessData& data, int offset, int nFrames,
       mIn[i] = mSilence.data();
       continue;
     }
-    std::copy(in + offset, in + offset + n, mInScratch[i].begin()); // float to double, exact
-    mIn[i] = mInScratch[i].data();
+    in += offset;
+    double* scratch = mInScratch[i].data();
+    for (size_t s = 0; s < n; ++s)
+      scratch[s] = in[s]; // float to double, exact
+    mIn[i] = scratch;
   }
+  // Looked up here, with the inputs, so that Finish only converts.
   for (size_t o = 0; o < mOutMap.size(); ++o)
-    mOut[o] = mOutScratch[o].data();
+    mHostOut32[o] =
+        ChannelPtr<float>(data.outputs, data.numOutputs, mOutMap[o].bus, mOutMap[o].channel, kSample32);
 }
 
-void VST3AudioBuffers::Finish(ProcessData& data, int offset, int nFrames)
+void VST3AudioBuffers::Finish(ProcessData& /*data*/, int offset, int nFrames)
 {
   if (mSampleSize == kSample64) return;
-  for (size_t o = 0; o < mOutMap.size(); ++o)
+  for (size_t o = 0; o < mHostOut32.size(); ++o)
   {
-    float* out =
-        ChannelPtr<float>(data.outputs, data.numOutputs, mOutMap[o].bus, mOutMap[o].channel, kSample32);
+    float* out = mHostOut32[o];
     if (!out) continue;
-    const double* src = mOutScratch[o].data();
+    out += offset;
+    const double* src = mOut[o];
     for (int s = 0; s < nFrames; ++s)
-      out[offset + s] = static_cast<float>(src[s]);
+      out[s] = static_cast<float>(src[s]);
   }
 }
 

@@ -33,7 +33,7 @@ public:
    * first 64); the others read silence, so an inactive side chain costs no conversion. */
   void Prepare(const Steinberg::Vst::ProcessData& data, int offset, int nFrames,
                std::uint64_t inputsInUse = ~std::uint64_t{0});
-  /** Audio thread. Writes 32-bit outputs back after the plug-in processed the slice. */
+  /** Audio thread. Writes 32-bit outputs back after the plug-in processed the slice that Prepare set up. */
   void Finish(Steinberg::Vst::ProcessData& data, int offset, int nFrames);
 
   /** Audio thread. Zeroes every output channel the call carries, in its sample size. */
@@ -55,6 +55,7 @@ private:
   std::vector<std::vector<double>> mInScratch, mOutScratch; // one per channel, MaxBlockSize long
   std::vector<double> mSilence, mDiscard;
   std::vector<double*> mIn, mOut;
+  std::vector<float*> mHostOut32; // the host's 32-bit outputs of the current call, found by Prepare
 };
 
 } // namespace iplug
