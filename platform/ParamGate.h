@@ -60,7 +60,7 @@ public:
 
   void Leave()
   {
-    if (mDepth == 1) ++mChanges;
+    if (mDepth == 1) mChanges.store(mChanges.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     LeaveUnchanged();
   }
 
@@ -76,7 +76,10 @@ public:
 
   /** Owner only. Goes up at every outermost Leave(), so the owner can tell whether anything guarded may have
    * changed since it last looked. */
-  unsigned ChangeCount() const { return mChanges; }
+  unsigned ChangeCount() const { return mChanges.load(std::memory_order_relaxed); }
+  /** Any thread, outside the gate too. Only a hint: an owner inside may be writing without having counted
+   * yet, so whatever the gate guards is still read inside it. */
+  unsigned PeekChangeCount() const { return mChanges.load(std::memory_order_relaxed); }
   /** Owner only. True when the owner entered more than once: its outer entry may still be writing. */
   bool IsNested() const { return mDepth > 1; }
 
@@ -87,10 +90,10 @@ public:
 
 private:
   std::atomic<std::thread::id> mOwner{};
-  int mDepth = 0;             // owner only
-  bool mHoldsWaiting = false; // owner only
-  unsigned mChanges = 0;      // owner only
-  std::mutex mWaiting;        // queues the threads that may wait
+  int mDepth = 0;                    // owner only
+  bool mHoldsWaiting = false;        // owner only
+  std::atomic<unsigned> mChanges{0}; // written by the owner only
+  std::mutex mWaiting;               // queues the threads that may wait
 };
 
 /** Enter()s the gate for the lifetime of the scope. */

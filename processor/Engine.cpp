@@ -71,6 +71,11 @@ Quorvale::SampleLoop Quorvale::SelectSampleLoop(const EngineSettings& s)
 void Quorvale::TakeEngineSettings()
 {
   iplug::ParamGate& gate = GetParamGate();
+  // Nothing to take when no one left the gate since the last copy and no clear waits: no locked instruction
+  // for the entry. An owner inside right now counts when it leaves, and the next block takes its changes.
+  if (mEngineSettings.mValid && gate.PeekChangeCount() == mSettingsChangeCount &&
+      !mClearRequested.load(std::memory_order_relaxed) && !gate.IsHeldByThisThread())
+    return;
   if (!gate.TryEnter()) return;
 
   // Every change to the values below is made inside the gate: with no one inside since the last copy, the
