@@ -5,46 +5,11 @@
 #include "Limiter.h"
 #include "Powers.h"
 #include "Quorvale.h"
+#include "VectorMath.h"
 
 namespace
 {
 constexpr auto kRelaxed = std::memory_order_relaxed;
-
-// The C library's functions over the first count values of an array. Calls of one function in one loop,
-// independent of one another, overlap in the processor: much faster than the same calls spread between the
-// other steps of each sample.
-void Logs(const float* in, float* out, int count)
-{
-  for (int i = 0; i < count; ++i)
-    out[i] = std::log(in[i]);
-}
-
-void Exps(const float* in, float* out, int count)
-{
-  for (int i = 0; i < count; ++i)
-    out[i] = std::exp(in[i]);
-}
-
-void Pows(const float* x, const float* y, float* out, int count)
-{
-  for (int i = 0; i < count; ++i)
-    out[i] = std::pow(x[i], y[i]);
-}
-
-void SideMidPowers(const float* gains, float* side, float* mid, int count)
-{
-  for (int i = 0; i < count; ++i)
-  {
-    side[i] = std::pow(gains[i], 0.67f);
-    mid[i] = std::pow(gains[i], -0.33f);
-  }
-}
-
-void Log10s(const float* in, float* out, int count)
-{
-  for (int i = 0; i < count; ++i)
-    out[i] = std::log10(in[i]);
-}
 
 // The correlation meter's magnitude floor: log10 never sees less than -5.
 float CorrelationMagnitude(float x)
@@ -273,6 +238,8 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
   float corrMagnitudes[2 * kChunk];
   float corrLogs[2 * kChunk];
 
+  const vector_math::MathFunctions& math = *mMath;
+
   for (int start = 0; start < nFrames; start += kChunk)
   {
     const int count = nFrames - start < kChunk ? nFrames - start : kChunk;
@@ -373,7 +340,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
       levelSlots[j] = kExtSC ? mSCLevels[writeIndex] : mBandLevels[writeIndex];
     }
 
-    Logs(magnitudes, levels, count * kLevels);
+    math.mLogs(magnitudes, levels, count * kLevels);
 
     // The limiter stages. The levels of the pair leaving the window were computed from the same floats when
     // it entered: read back from the level ring, not recomputed.
@@ -406,7 +373,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
     // The gains, each function over the chunk's bands that need it.
     if (exps > 0)
     {
-      Exps(mathIn, mathOut, exps);
+      math.mExps(mathIn, mathOut, exps);
       float* const gain = &gains[0][0];
       for (int m = 0; m < exps; ++m)
         gain[mathAt[m]] = mathOut[m];
@@ -429,7 +396,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
           mathIn2[pows] = ratioExp;
           mathAt[pows++] = at;
         }
-        Pows(mathIn, mathIn2, mathOut, pows);
+        math.mPows(mathIn, mathIn2, mathOut, pows);
         for (int m = 0; m < pows; ++m)
           gain[mathAt[m]] = mathOut[m];
       }
@@ -445,7 +412,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
             mathAt[powers++] = at;
           }
         }
-        SideMidPowers(mathIn, mathOut, mathOut2, powers);
+        math.mSideMidPowers(mathIn, mathOut, mathOut2, powers);
         for (int m = 0; m < powers; ++m)
         {
           (&sidePowers[0][0])[mathAt[m]] = mathOut[m];
@@ -544,7 +511,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
       corrMagnitudes[2 * j + 1] = CorrelationMagnitude(corrL - corrR);
     }
 
-    Log10s(corrMagnitudes, corrLogs, 2 * count);
+    math.mLog10s(corrMagnitudes, corrLogs, 2 * count);
     for (int j = 0; j < count; ++j)
     {
       corrSumLevel += (corrLogs[2 * j] - corrSumLevel) * s.mRecoveryCoef;

@@ -10,6 +10,7 @@
 #include "Parameters.h"
 #include "Plugin.h"
 #include "QuorvaleConfig.h"
+#include "VectorMath.h"
 
 /** The plug-in: one object per instance, holding all of the processor's state.
  *
@@ -158,6 +159,10 @@ private:
   void RebuildDetectorLevels(bool sideChain);
 
   void PublishCorrelation();
+
+  /** The math functions the engine calls over its chunks: the vector ones where they give the library's bits.
+   */
+  const vector_math::MathFunctions* mMath = &vector_math::FastestFunctions();
 
   EngineSettings mEngineSettings;    // audio thread only
   unsigned mSettingsChangeCount = 0; // the gate's change count at the last look, audio thread only

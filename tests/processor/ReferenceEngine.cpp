@@ -370,3 +370,8 @@ void ReferenceEngine::ProcessSamples(Quorvale& plug, int nFrames)
     plug.mGainState2[b] = limiter[b].mGainState2;
   }
 }
+
+void ReferenceEngine::UseLibraryMath(Quorvale& plug)
+{
+  plug.mMath = &vector_math::LibraryFunctions();
+}

@@ -9,6 +9,9 @@ class ReferenceEngine
 public:
   /** Processes one block of the instance as its own ProcessBlock would, with the plain loop. */
   static void ProcessBlock(Quorvale& plug, double** inputs, double** outputs, int nFrames);
+  /** Makes the engine call the C library value by value, as it does where the vector functions are not
+   * used. */
+  static void UseLibraryMath(Quorvale& plug);
 
 private:
   template <int kNumBands, bool kAdvanced, bool kExtSC>

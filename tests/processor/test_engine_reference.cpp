@@ -20,6 +20,7 @@ struct RunCase
   double sampleRate;
   bool sideChainConnected;
   uint32_t seed;
+  bool libraryMath = false; // the engine on the library's functions, as on processors without the vector ones
 };
 
 std::unique_ptr<Quorvale> MakeInstance(const RunCase& c)
@@ -76,6 +77,7 @@ TEST_P(EngineAgainstReference, GivesTheSameBitsBlockAfterBlock)
   const RunCase c = GetParam();
   auto fast = MakeInstance(c);
   auto plain = MakeInstance(c);
+  if (c.libraryMath) ReferenceEngine::UseLibraryMath(*fast);
   std::mt19937 rng(c.seed);
   SignalSource signal(c.seed + 1);
 
@@ -138,12 +140,14 @@ INSTANTIATE_TEST_SUITE_P(Engine, EngineAgainstReference,
                          ::testing::Values(RunCase{44100, false, 1}, RunCase{44100, true, 2},
                                            RunCase{48000, false, 3}, RunCase{48000, true, 4},
                                            RunCase{88200, true, 5}, RunCase{96000, false, 6},
-                                           RunCase{176400, false, 7}, RunCase{192000, true, 8}),
+                                           RunCase{176400, false, 7}, RunCase{192000, true, 8},
+                                           RunCase{44100, true, 9, true}, RunCase{96000, false, 10, true}),
                          [](const ::testing::TestParamInfo<RunCase>& info)
                          {
                            const RunCase& c = info.param;
                            return std::to_string(static_cast<int>(c.sampleRate)) +
-                                  (c.sideChainConnected ? "_SideChain" : "");
+                                  (c.sideChainConnected ? "_SideChain" : "") +
+                                  (c.libraryMath ? "_LibraryMath" : "");
                          });
 } // namespace
 
