@@ -238,7 +238,8 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
   float corrMagnitudes[2 * kChunk];
   float corrLogs[2 * kChunk];
 
-  const vector_math::MathFunctions& math = *mMath;
+  // The vector functions pay off from a few values per call; single frames are cheaper through the library.
+  const vector_math::MathFunctions& math = nFrames >= 8 ? *mMath : vector_math::LibraryFunctions();
 
   for (int start = 0; start < nFrames; start += kChunk)
   {

@@ -1,12 +1,19 @@
 #include "VectorMath.h"
 
+// GCC 12 reports its own AVX-512 conversion intrinsics as reading an uninitialised value.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
 #if defined(__x86_64__)
 #include "VectorMathLanes.h"
+#include "VectorMathLanes512.h"
 #define QUORVALE_VECTOR_TARGET __attribute__((target("avx2,fma")))
+#define QUORVALE_VECTOR512_TARGET __attribute__((target("avx512f,avx512vl,avx2,fma")))
 #endif
 
 namespace vector_math
@@ -45,7 +52,10 @@ void LibraryLog10s(const float* in, float* out, int count)
 } // namespace
 
 #if defined(__x86_64__)
-QUORVALE_VECTOR_TARGET void Logs(const float* in, float* out, int count)
+namespace
+{
+// Four and eight lanes with AVX2; the last values of an array, fewer than four, through the library.
+QUORVALE_VECTOR_TARGET void Avx2Logs(const float* in, float* out, int count)
 {
   int i = 0;
   for (; i + 8 <= count; i += 8)
@@ -55,7 +65,7 @@ QUORVALE_VECTOR_TARGET void Logs(const float* in, float* out, int count)
   LibraryLogs(in + i, out + i, count - i);
 }
 
-QUORVALE_VECTOR_TARGET void Exps(const float* in, float* out, int count)
+QUORVALE_VECTOR_TARGET void Avx2Exps(const float* in, float* out, int count)
 {
   int i = 0;
   for (; i + 4 <= count; i += 4)
@@ -63,7 +73,7 @@ QUORVALE_VECTOR_TARGET void Exps(const float* in, float* out, int count)
   LibraryExps(in + i, out + i, count - i);
 }
 
-QUORVALE_VECTOR_TARGET void Pows(const float* x, const float* y, float* out, int count)
+QUORVALE_VECTOR_TARGET void Avx2Pows(const float* x, const float* y, float* out, int count)
 {
   int i = 0;
   for (; i + 4 <= count; i += 4)
@@ -71,7 +81,7 @@ QUORVALE_VECTOR_TARGET void Pows(const float* x, const float* y, float* out, int
   LibraryPows(x + i, y + i, out + i, count - i);
 }
 
-QUORVALE_VECTOR_TARGET void SideMidPowers(const float* x, float* side, float* mid, int count)
+QUORVALE_VECTOR_TARGET void Avx2SideMidPowers(const float* x, float* side, float* mid, int count)
 {
   int i = 0;
   for (; i + 4 <= count; i += 4)
@@ -79,7 +89,7 @@ QUORVALE_VECTOR_TARGET void SideMidPowers(const float* x, float* side, float* mi
   LibrarySideMidPowers(x + i, side + i, mid + i, count - i);
 }
 
-QUORVALE_VECTOR_TARGET void Log10s(const float* in, float* out, int count)
+QUORVALE_VECTOR_TARGET void Avx2Log10s(const float* in, float* out, int count)
 {
   int i = 0;
   for (; i + 4 <= count; i += 4)
@@ -87,68 +97,129 @@ QUORVALE_VECTOR_TARGET void Log10s(const float* in, float* out, int count)
   LibraryLog10s(in + i, out + i, count - i);
 }
 
-namespace
+// Eight lanes with AVX-512; the last values of an array, fewer than eight, under a lane mask.
+__mmask8 FirstLanes(int n)
 {
-bool MatchesLibrary()
+  return static_cast<__mmask8>((1u << n) - 1u);
+}
+
+QUORVALE_VECTOR512_TARGET void Avx512Logs(const float* in, float* out, int count)
 {
-  // A spread of each function's domain, enough to tell another library or another table apart.
+  int i = 0;
+  for (; i + 8 <= count; i += 8)
+    vector_math_lanes512::Log8(in + i, out + i, 0xff);
+  if (i < count) vector_math_lanes512::Log8(in + i, out + i, FirstLanes(count - i));
+}
+
+QUORVALE_VECTOR512_TARGET void Avx512Exps(const float* in, float* out, int count)
+{
+  int i = 0;
+  for (; i + 8 <= count; i += 8)
+    vector_math_lanes512::Exp8(in + i, out + i, 0xff);
+  if (i < count) vector_math_lanes512::Exp8(in + i, out + i, FirstLanes(count - i));
+}
+
+QUORVALE_VECTOR512_TARGET void Avx512Pows(const float* x, const float* y, float* out, int count)
+{
+  int i = 0;
+  for (; i + 8 <= count; i += 8)
+    vector_math_lanes512::Pow8(x + i, y + i, out + i, 0xff);
+  if (i < count) vector_math_lanes512::Pow8(x + i, y + i, out + i, FirstLanes(count - i));
+}
+
+QUORVALE_VECTOR512_TARGET void Avx512SideMidPowers(const float* x, float* side, float* mid, int count)
+{
+  int i = 0;
+  for (; i + 8 <= count; i += 8)
+    vector_math_lanes512::PowSideMid8(x + i, side + i, mid + i, 0xff);
+  if (i < count) vector_math_lanes512::PowSideMid8(x + i, side + i, mid + i, FirstLanes(count - i));
+}
+
+QUORVALE_VECTOR512_TARGET void Avx512Log10s(const float* in, float* out, int count)
+{
+  int i = 0;
+  for (; i + 8 <= count; i += 8)
+    vector_math_lanes512::Log10x8(in + i, out + i, 0xff);
+  if (i < count) vector_math_lanes512::Log10x8(in + i, out + i, FirstLanes(count - i));
+}
+
+bool Same(float a, float b)
+{
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// A spread of each function's domain, enough to tell another library or another table apart.
+bool MatchesLibrary(const MathFunctions& f)
+{
   uint32_t seed = 12345;
   const auto next = [&seed]
   {
     seed = seed * 1664525u + 1013904223u;
     return seed;
   };
-  for (int n = 0; n < 4096; ++n)
+  constexpr int kCount = 11; // whole groups and a partial one
+  for (int n = 0; n < 2048; ++n)
   {
-    float in[4], out[4], pos[4], neg[4];
+    float in[kCount], in2[kCount], out[kCount], out2[kCount];
     for (float& v : in)
       v = std::bit_cast<float>(0x35800000u + next() % (0x7f000000u - 0x35800000u)); // 1e-6 and up
-    Logs(in, out, 4);
-    for (int lane = 0; lane < 4; ++lane)
-      if (std::bit_cast<uint32_t>(out[lane]) != std::bit_cast<uint32_t>(std::log(in[lane]))) return false;
+    f.mLogs(in, out, kCount);
+    for (int i = 0; i < kCount; ++i)
+      if (!Same(out[i], std::log(in[i]))) return false;
     for (float& v : in)
       v = -std::bit_cast<float>(next() % 0x42a00000u); // 0 down to -80
-    Exps(in, out, 4);
-    for (int lane = 0; lane < 4; ++lane)
-      if (std::bit_cast<uint32_t>(out[lane]) != std::bit_cast<uint32_t>(std::exp(in[lane]))) return false;
+    f.mExps(in, out, kCount);
+    for (int i = 0; i < kCount; ++i)
+      if (!Same(out[i], std::exp(in[i]))) return false;
     for (float& v : in)
       v = std::bit_cast<float>(0x3dcccccdu + next() % (0x3f800000u - 0x3dcccccdu)); // 0.1 to 1
-    SideMidPowers(in, pos, neg, 4);
-    for (int lane = 0; lane < 4; ++lane)
-      if (std::bit_cast<uint32_t>(pos[lane]) != std::bit_cast<uint32_t>(std::pow(in[lane], 0.67f)) ||
-          std::bit_cast<uint32_t>(neg[lane]) != std::bit_cast<uint32_t>(std::pow(in[lane], -0.33f)))
-        return false;
+    f.mSideMidPowers(in, out, out2, kCount);
+    for (int i = 0; i < kCount; ++i)
+      if (!Same(out[i], std::pow(in[i], 0.67f)) || !Same(out2[i], std::pow(in[i], -0.33f))) return false;
     for (float& v : in)
       v = std::bit_cast<float>(0x37000000u + next() % (0x7f000000u - 0x37000000u)); // 1e-5 and up
-    Log10s(in, out, 4);
-    for (int lane = 0; lane < 4; ++lane)
-      if (std::bit_cast<uint32_t>(out[lane]) != std::bit_cast<uint32_t>(std::log10(in[lane]))) return false;
-    float exponentsIn[4];
-    for (int lane = 0; lane < 4; ++lane)
+    f.mLog10s(in, out, kCount);
+    for (int i = 0; i < kCount; ++i)
+      if (!Same(out[i], std::log10(in[i]))) return false;
+    for (int i = 0; i < kCount; ++i)
     {
-      in[lane] = std::bit_cast<float>(next() % 0x3f800000u); // 0 to 1
-      exponentsIn[lane] = static_cast<float>(next() % 1000) * 1e-3f;
+      in[i] = std::bit_cast<float>(next() % 0x3f800000u); // 0 to 1
+      in2[i] = static_cast<float>(next() % 1000) * 1e-3f;
     }
-    Pows(in, exponentsIn, out, 4);
-    for (int lane = 0; lane < 4; ++lane)
-      if (std::bit_cast<uint32_t>(out[lane]) !=
-          std::bit_cast<uint32_t>(std::pow(in[lane], exponentsIn[lane])))
-        return false;
+    f.mPows(in, in2, out, kCount);
+    for (int i = 0; i < kCount; ++i)
+      if (!Same(out[i], std::pow(in[i], in2[i]))) return false;
   }
   return true;
 }
+
+const MathFunctions kAvx2 = {&Avx2Logs, &Avx2Exps, &Avx2Pows, &Avx2SideMidPowers, &Avx2Log10s};
+const MathFunctions kAvx512 = {&Avx512Logs, &Avx512Exps, &Avx512Pows, &Avx512SideMidPowers, &Avx512Log10s};
 } // namespace
 
-bool Available()
+const MathFunctions* Avx2Functions()
 {
-  static const bool available =
-      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && MatchesLibrary();
-  return available;
+  static const bool offered =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && MatchesLibrary(kAvx2);
+  return offered ? &kAvx2 : nullptr;
+}
+
+const MathFunctions* Avx512Functions()
+{
+  static const bool offered = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                              __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                              MatchesLibrary(kAvx512);
+  return offered ? &kAvx512 : nullptr;
 }
 #else
-bool Available()
+const MathFunctions* Avx2Functions()
 {
-  return false;
+  return nullptr;
+}
+
+const MathFunctions* Avx512Functions()
+{
+  return nullptr;
 }
 #endif
 
@@ -161,10 +232,8 @@ const MathFunctions& LibraryFunctions()
 
 const MathFunctions& FastestFunctions()
 {
-#if defined(__x86_64__)
-  static constexpr MathFunctions kVector = {&Logs, &Exps, &Pows, &SideMidPowers, &Log10s};
-  if (Available()) return kVector;
-#endif
+  if (const MathFunctions* f = Avx512Functions()) return *f;
+  if (const MathFunctions* f = Avx2Functions()) return *f;
   return LibraryFunctions();
 }
 } // namespace vector_math

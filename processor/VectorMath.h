@@ -5,38 +5,19 @@
 // for processors with AVX2 and FMA, which is what the library runs on such processors. Lanes outside the
 // ranges the fast steps cover go to the library itself.
 //
-// Use only when Available() is true: on other processors, or where a spot check against the library finds a
-// difference (another C library), the engine calls the library instead.
+// A set of vector functions is offered only where the processor has its instructions and a spot check
+// against the library at the first call finds no difference (another C library would differ); elsewhere the
+// engine calls the library value by value.
 
 namespace vector_math
 {
-/** True when the processor has AVX2 and FMA and these functions matched the library on a spread of inputs at
- * the first call; thread-safe, and cheap after the first call. */
-bool Available();
-
-// The array functions below exist only on x86-64; the engine reaches them through MathFunctions.
-
-/** out[i] = logf(in[i]) for i below count. */
-void Logs(const float* in, float* out, int count);
-
-/** out[i] = expf(in[i]) for i below count. */
-void Exps(const float* in, float* out, int count);
-
-/** out[i] = powf(x[i], y[i]) for i below count. */
-void Pows(const float* x, const float* y, float* out, int count);
-
-/** side[i] = powf(x[i], 0.67f) and mid[i] = powf(x[i], -0.33f) for i below count. */
-void SideMidPowers(const float* x, float* side, float* mid, int count);
-
-/** out[i] = log10f(in[i]) for i below count. */
-void Log10s(const float* in, float* out, int count);
-
-/** The five array functions, either the vector ones above or the library called value by value. */
+/** The five array functions the engine calls over its chunks: out[i] = f(in[i]) for i below count. */
 struct MathFunctions
 {
   void (*mLogs)(const float* in, float* out, int count);
   void (*mExps)(const float* in, float* out, int count);
   void (*mPows)(const float* x, const float* y, float* out, int count);
+  /** side[i] = powf(x[i], 0.67f), mid[i] = powf(x[i], -0.33f). */
   void (*mSideMidPowers)(const float* x, float* side, float* mid, int count);
   void (*mLog10s)(const float* in, float* out, int count);
 };
@@ -44,6 +25,12 @@ struct MathFunctions
 /** The library called value by value. */
 const MathFunctions& LibraryFunctions();
 
-/** The vector functions when Available(), else the library's. */
+/** Four and eight lanes with AVX2 and FMA, or null where not offered (see above). Thread-safe. */
+const MathFunctions* Avx2Functions();
+
+/** Eight lanes with AVX-512, or null where not offered. Thread-safe. */
+const MathFunctions* Avx512Functions();
+
+/** The fastest set offered here. */
 const MathFunctions& FastestFunctions();
 } // namespace vector_math

@@ -1,157 +1,146 @@
 // The vector logarithm, exponential and powers against the C library, over every float input the engine can
-// give them, in the engine's flush-to-zero and denormals-are-zero mode.
+// give them, in the engine's flush-to-zero and denormals-are-zero mode, for each set of vector functions
+// this processor offers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "DenormalModeScope.h"
 #include "VectorMath.h"
 
 namespace
 {
-// Runs fn over every float whose bits lie in [first, last], four at a time, and counts lanes that differ.
-template <typename Check> uint64_t CountMismatches(uint32_t first, uint32_t last, Check check)
-{
-  uint64_t mismatches = 0;
-  float in[4];
-  for (uint64_t bits = first; bits <= last; bits += 4)
-  {
-    for (int lane = 0; lane < 4; ++lane)
-      in[lane] = std::bit_cast<float>(static_cast<uint32_t>(std::min<uint64_t>(bits + lane, last)));
-    mismatches += check(in);
-  }
-  return mismatches;
-}
-
 bool Same(float a, float b)
 {
   return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
-class VectorMath : public ::testing::Test
+constexpr int kBatch = 4096;
+
+/** Every float whose bits lie in [first, last], a batch at a time (the last one partial): the function's
+ * output for each against the library's. Returns how many differ. */
+template <typename Vector, typename Library>
+uint64_t CountMismatches(uint32_t first, uint32_t last, Vector vector, Library library)
+{
+  uint64_t mismatches = 0;
+  std::vector<float> in(kBatch), out(kBatch), out2(kBatch);
+  for (uint64_t bits = first; bits <= last; bits += kBatch)
+  {
+    const int count = static_cast<int>(std::min<uint64_t>(kBatch, last - bits + 1));
+    for (int i = 0; i < count; ++i)
+      in[i] = std::bit_cast<float>(static_cast<uint32_t>(bits + i));
+    vector(in.data(), out.data(), out2.data(), count);
+    for (int i = 0; i < count; ++i)
+      mismatches += !library(in[i], out[i], out2[i]);
+  }
+  return mismatches;
+}
+
+struct FunctionSet
+{
+  const char* name;
+  const vector_math::MathFunctions* (*get)();
+};
+
+class VectorMath : public ::testing::TestWithParam<FunctionSet>
 {
 protected:
   void SetUp() override
   {
-    if (!vector_math::Available()) GTEST_SKIP() << "the engine uses the library on this processor";
+    if (!GetParam().get()) GTEST_SKIP() << "not offered on this processor";
   }
+  const vector_math::MathFunctions& f() const { return *GetParam().get(); }
   const DenormalModeScope mDenormalMode;
 };
 
-TEST_F(VectorMath, LogEqualsTheLibraryFromTheDetectorFloorUp)
+TEST_P(VectorMath, LogEqualsTheLibraryFromTheDetectorFloorUp)
 {
-  const uint32_t floor = std::bit_cast<uint32_t>(1e-6f);
-  const uint64_t mismatches = CountMismatches(floor, 0x7fc00000u,
-                                              [](const float* in)
-                                              {
-                                                float out[4];
-                                                vector_math::Logs(in, out, 4);
-                                                int n = 0;
-                                                for (int lane = 0; lane < 4; ++lane)
-                                                  n += !Same(out[lane], std::log(in[lane]));
-                                                return n;
-                                              });
-  EXPECT_EQ(mismatches, 0u);
+  const auto logs = f().mLogs;
+  EXPECT_EQ(CountMismatches(
+                std::bit_cast<uint32_t>(1e-6f), 0x7fc00000u,
+                [logs](const float* in, float* out, float*, int count) { logs(in, out, count); },
+                [](float x, float out, float) { return Same(out, std::log(x)); }),
+            0u);
 }
 
-TEST_F(VectorMath, Log10EqualsTheLibraryFromTheCorrelationFloorUp)
+TEST_P(VectorMath, Log10EqualsTheLibraryFromTheCorrelationFloorUp)
 {
-  const uint32_t floor = std::bit_cast<uint32_t>(1e-5f);
-  const uint64_t mismatches = CountMismatches(floor, 0x7fc00000u,
-                                              [](const float* in)
-                                              {
-                                                float out[4];
-                                                vector_math::Log10s(in, out, 4);
-                                                int n = 0;
-                                                for (int lane = 0; lane < 4; ++lane)
-                                                  n += !Same(out[lane], std::log10(in[lane]));
-                                                return n;
-                                              });
-  EXPECT_EQ(mismatches, 0u);
+  const auto log10s = f().mLog10s;
+  EXPECT_EQ(CountMismatches(
+                std::bit_cast<uint32_t>(1e-5f), 0x7fc00000u,
+                [log10s](const float* in, float* out, float*, int count) { log10s(in, out, count); },
+                [](float x, float out, float) { return Same(out, std::log10(x)); }),
+            0u);
 }
 
-// Beyond -128 the function hands every lane to the library.
-TEST_F(VectorMath, ExpEqualsTheLibraryForEveryNegativeInputUpToItsOwnLimits)
+// Beyond -128 the functions hand every lane to the library.
+TEST_P(VectorMath, ExpEqualsTheLibraryForEveryNegativeInputUpToItsOwnLimits)
 {
-  const uint64_t mismatches = CountMismatches(0x80000000u, std::bit_cast<uint32_t>(-128.f),
-                                              [](const float* in)
-                                              {
-                                                float out[4];
-                                                vector_math::Exps(in, out, 4);
-                                                int n = 0;
-                                                for (int lane = 0; lane < 4; ++lane)
-                                                  n += !Same(out[lane], std::exp(in[lane]));
-                                                return n;
-                                              });
-  EXPECT_EQ(mismatches, 0u);
+  const auto exps = f().mExps;
+  EXPECT_EQ(CountMismatches(
+                0x80000000u, std::bit_cast<uint32_t>(-128.f),
+                [exps](const float* in, float* out, float*, int count) { exps(in, out, count); },
+                [](float x, float out, float) { return Same(out, std::exp(x)); }),
+            0u);
 }
 
-TEST_F(VectorMath, SideAndMidPowersEqualTheLibraryForGainsFromATenthToOne)
+TEST_P(VectorMath, SideAndMidPowersEqualTheLibraryForGainsFromATenthToOne)
 {
-  const uint64_t mismatches = CountMismatches(std::bit_cast<uint32_t>(0.1f), std::bit_cast<uint32_t>(1.f),
-                                              [](const float* in)
-                                              {
-                                                float pos[4], neg[4];
-                                                vector_math::SideMidPowers(in, pos, neg, 4);
-                                                int n = 0;
-                                                for (int lane = 0; lane < 4; ++lane)
-                                                  n += !Same(pos[lane], std::pow(in[lane], 0.67f)) +
-                                                       !Same(neg[lane], std::pow(in[lane], -0.33f));
-                                                return n;
-                                              });
-  EXPECT_EQ(mismatches, 0u);
+  const auto powers = f().mSideMidPowers;
+  EXPECT_EQ(CountMismatches(
+                std::bit_cast<uint32_t>(0.1f), std::bit_cast<uint32_t>(1.f),
+                [powers](const float* in, float* side, float* mid, int count)
+                { powers(in, side, mid, count); },
+                [](float x, float side, float mid)
+                { return Same(side, std::pow(x, 0.67f)) && Same(mid, std::pow(x, -0.33f)); }),
+            0u);
 }
-} // namespace
 
-namespace
-{
-// Every 16th float from 0 to 1 as the gain for a spread of ratio exponents from 0 to 0.9, and random pairs
-// besides. The steps are those of the side and mid powers, which are proved over every gain.
-TEST_F(VectorMath, PowEqualsTheLibraryForGainsAndRatioExponents)
+// Every 16th float from 0 to 1 as the gain for a spread of ratio exponents, and random pairs besides. The
+// steps are those of the side and mid powers, which are proved over every gain.
+TEST_P(VectorMath, PowEqualsTheLibraryForGainsAndRatioExponents)
 {
   uint64_t mismatches = 0;
-  const auto check = [&mismatches](const float* x, const float* y)
+  std::vector<float> x, y, out(kBatch);
+  const auto check = [&]
   {
-    float out[4];
-    vector_math::Pows(x, y, out, 4);
-    for (int lane = 0; lane < 4; ++lane)
-      mismatches += !Same(out[lane], std::pow(x[lane], y[lane]));
+    f().mPows(x.data(), y.data(), out.data(), static_cast<int>(x.size()));
+    for (size_t i = 0; i < x.size(); ++i)
+      mismatches += !Same(out[i], std::pow(x[i], y[i]));
+    x.clear();
+    y.clear();
   };
   for (const float ratio : {1.01f, 2.f, 3.33f, 10.f})
   {
     const float exponent = 1.f - 1.f / ratio;
-    const float y[4] = {exponent, exponent, exponent, exponent};
-    for (uint32_t bits = 0; bits <= std::bit_cast<uint32_t>(1.f); bits += 64)
+    for (uint32_t bits = 0; bits <= std::bit_cast<uint32_t>(1.f); bits += 16)
     {
-      const float x[4] = {std::bit_cast<float>(bits), std::bit_cast<float>(bits + 16),
-                          std::bit_cast<float>(bits + 32), std::bit_cast<float>(bits + 48)};
-      check(x, y);
+      x.push_back(std::bit_cast<float>(bits));
+      y.push_back(exponent);
+      if (x.size() == kBatch) check();
     }
+    check();
   }
   std::mt19937 rng(7);
   std::uniform_int_distribution<uint32_t> gainBits(0u, std::bit_cast<uint32_t>(1.f));
   std::uniform_real_distribution<float> exponents(0.f, 0.9f);
-  for (int n = 0; n < 10'000'000; ++n)
+  for (int n = 0; n < 40'000'000; ++n)
   {
-    float x[4], y[4];
-    for (int lane = 0; lane < 4; ++lane)
-    {
-      x[lane] = std::bit_cast<float>(gainBits(rng));
-      y[lane] = exponents(rng);
-    }
-    check(x, y);
+    x.push_back(std::bit_cast<float>(gainBits(rng)));
+    y.push_back(exponents(rng));
+    if (x.size() == kBatch) check();
   }
+  check();
   EXPECT_EQ(mismatches, 0u);
 }
-} // namespace
 
-namespace
-{
-// Arrays of every length up to a few groups, so the partial last group takes its padded path.
-TEST_F(VectorMath, ArraysOfAnyLengthGiveTheLibrarysBits)
+// Arrays of every length up to a few groups, so that partial groups take their own path.
+TEST_P(VectorMath, ArraysOfAnyLengthGiveTheLibrarysBits)
 {
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> gains(0.1f, 1.f);
@@ -164,21 +153,26 @@ TEST_F(VectorMath, ArraysOfAnyLengthGiveTheLibrarysBits)
       x[i] = gains(rng);
       y[i] = levels(rng);
     }
-    vector_math::Logs(x, out, count);
+    f().mLogs(x, out, count);
     for (int i = 0; i < count; ++i)
       EXPECT_TRUE(Same(out[i], std::log(x[i]))) << count;
-    vector_math::Log10s(x, out, count);
+    f().mLog10s(x, out, count);
     for (int i = 0; i < count; ++i)
       EXPECT_TRUE(Same(out[i], std::log10(x[i]))) << count;
-    vector_math::Exps(y, out, count);
+    f().mExps(y, out, count);
     for (int i = 0; i < count; ++i)
       EXPECT_TRUE(Same(out[i], std::exp(y[i]))) << count;
-    vector_math::Pows(x, x, out, count);
+    f().mPows(x, x, out, count);
     for (int i = 0; i < count; ++i)
       EXPECT_TRUE(Same(out[i], std::pow(x[i], x[i]))) << count;
-    vector_math::SideMidPowers(x, out, out2, count);
+    f().mSideMidPowers(x, out, out2, count);
     for (int i = 0; i < count; ++i)
       EXPECT_TRUE(Same(out[i], std::pow(x[i], 0.67f)) && Same(out2[i], std::pow(x[i], -0.33f))) << count;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, VectorMath,
+                         ::testing::Values(FunctionSet{"Avx2", &vector_math::Avx2Functions},
+                                           FunctionSet{"Avx512", &vector_math::Avx512Functions}),
+                         [](const ::testing::TestParamInfo<FunctionSet>& info) { return info.param.name; });
 } // namespace
