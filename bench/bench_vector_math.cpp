@@ -66,14 +66,20 @@ const bool kRegistered = []
                                                          {"pow", EFunction::kPow},
                                                          {"sideMidPowers", EFunction::kSideMidPowers},
                                                          {"log10", EFunction::kLog10}};
-  for (const auto& [setName, set] : sets)
+  for (const auto& setEntry : sets)
   {
+    const vector_math::MathFunctions* set = setEntry.second;
     if (!set) continue;
-    for (const auto& [name, function] : functions)
+    for (const auto& functionEntry : functions)
+    {
+      const EFunction function = functionEntry.second;
       for (const int count : {96, 8, 3})
-        benchmark::RegisterBenchmark(
-            ("Math/" + std::string(setName) + "/" + name + "/count:" + std::to_string(count)).c_str(),
-            [set, function, count](benchmark::State& state) { MathBench(state, set, function, count); });
+        benchmark::RegisterBenchmark(("Math/" + std::string(setEntry.first) + "/" + functionEntry.first +
+                                      "/count:" + std::to_string(count))
+                                         .c_str(),
+                                     [set, function, count](benchmark::State& state)
+                                     { MathBench(state, set, function, count); });
+    }
   }
   return true;
 }();
