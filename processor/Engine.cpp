@@ -201,15 +201,11 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
   float corrSumLevel = mCorrSumLevel;
   float corrDiffLevel = mCorrDiffLevel;
 
-  LimiterBandState limiter[3];
-  LimiterBandSettings limiterSettings[3];
   float minGain[3] = {1.f, 1.f, 1.f};
+  // An out limiter applies no gain: its lanes never reach the math functions.
+  bool limiting[3] = {};
   for (int b = 0; b < kNumBands; ++b)
-  {
-    limiter[b] = {mMeanM[b], mMeanS[b], mGainState1[b], mGainState2[b]};
-    limiterSettings[b] = {s.mReleaseCoef[b], s.mRatioExp[b],     s.mOffsetLevel[b],
-                          s.mRecoveryCoef,   s.mInvWindowLength, s.mLimiterOut[b]};
-  }
+    limiting[b] = !s.mLimiterOut[b];
 
   // Which bands the output sums. No solo means all of them, which gives the same sums in the same order.
   bool sums[3] = {s.mSolo[0], s.mSolo[1], kNumBands == 3 && s.mSolo[2]};
@@ -244,6 +240,13 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
   for (int start = 0; start < nFrames; start += kChunk)
   {
     const int count = nFrames - start < kChunk ? nFrames - start : kChunk;
+
+    // Vector values are set up for each pass over the chunk, not kept across the math functions' calls,
+    // which would save and restore them around every call.
+    // The width applies to the bands whose width is not out.
+    const __m128 widthOn = LaneMask(!s.mWidthOut[0], !s.mWidthOut[1], !s.mWidthOut[2]);
+    const __m128 sideGains = _mm_load_ps(s.mSideGain);
+    const __m128 midGains = _mm_load_ps(s.mMidGain);
 
     for (int j = 0; j < count; ++j)
     {
@@ -289,22 +292,30 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
       highpass.Process2With(s.mHighpass, rest.mL, rest.mR, high.mL, high.mR);
       const StereoPair mid = {rest.mL - high.mL, rest.mR - high.mR};
 
-      StereoPair bands[3];
+      // The bands side by side, one per lane.
+      __m128 bandL;
+      __m128 bandR;
       if constexpr (kNumBands == 3)
       {
-        bands[0] = low;
-        bands[1] = mid;
-        bands[2] = high;
+        bandL = _mm_setr_ps(low.mL, mid.mL, high.mL, 0.f);
+        bandR = _mm_setr_ps(low.mR, mid.mR, high.mR, 0.f);
       }
       else if constexpr (kNumBands == 2)
       {
-        bands[0] = low;
-        bands[1] = rest;
+        bandL = _mm_setr_ps(low.mL, rest.mL, 0.f, 0.f);
+        bandR = _mm_setr_ps(low.mR, rest.mR, 0.f, 0.f);
       }
       else
       {
-        bands[0] = {l, r};
+        bandL = _mm_setr_ps(l, 0.f, 0.f, 0.f);
+        bandR = _mm_setr_ps(r, 0.f, 0.f, 0.f);
       }
+      __m128 bandMid = _mm_add_ps(bandL, bandR);
+      __m128 bandSide = _mm_sub_ps(bandL, bandR);
+      bandSide = SelectLanes(widthOn, _mm_mul_ps(bandSide, sideGains), bandSide);
+      bandMid = SelectLanes(widthOn, _mm_mul_ps(bandMid, midGains), bandMid);
+      const __m128 newestL = _mm_mul_ps(_mm_add_ps(bandMid, bandSide), _mm_set1_ps(0.5f));
+      const __m128 newestR = _mm_mul_ps(_mm_sub_ps(bandMid, bandSide), _mm_set1_ps(0.5f));
 
       float* const newestSlot = mBandWindow[writeIndex];
       const float* const centreSlot = mBandWindow[windowIndex];
@@ -312,26 +323,13 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
       scSlot[0] = scNewest.mL;
       scSlot[1] = scNewest.mR;
 
-      float* const sampleMagnitudes = magnitudes + j * kLevels;
       for (int b = 0; b < kNumBands; ++b)
-      {
-        float bandMid = bands[b].mL + bands[b].mR;
-        float bandSide = bands[b].mL - bands[b].mR;
-        if (!s.mWidthOut[b])
-        {
-          bandSide = bandSide * s.mSideGain[b];
-          bandMid = bandMid * s.mMidGain[b];
-        }
-        const StereoPair newest = {(bandMid + bandSide) * 0.5f, (bandMid - bandSide) * 0.5f};
         centres[j][b] = {centreSlot[2 * b], centreSlot[2 * b + 1]};
-        newestSlot[2 * b] = newest.mL;
-        newestSlot[2 * b + 1] = newest.mR;
-        if constexpr (!kExtSC)
-        {
-          sampleMagnitudes[2 * b] = DetectorMagnitude(newest.mL + newest.mR);
-          sampleMagnitudes[2 * b + 1] = DetectorMagnitude(newest.mL - newest.mR);
-        }
-      }
+      StoreInterleaved<kNumBands>(newestSlot, newestL, newestR);
+      float* const sampleMagnitudes = magnitudes + j * kLevels;
+      if constexpr (!kExtSC)
+        StoreInterleaved<kNumBands>(sampleMagnitudes, DetectorMagnitudes(_mm_add_ps(newestL, newestR)),
+                                    DetectorMagnitudes(_mm_sub_ps(newestL, newestR)));
       // With the side chain, its levels are the same for every band: computed once.
       if constexpr (kExtSC)
       {
@@ -345,31 +343,34 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
 
     // The limiter stages. The levels of the pair leaving the window were computed from the same floats when
     // it entered: read back from the level ring, not recomputed.
+    // The values for the math functions are gathered with branches: stores to a position known only after
+    // the comparisons make later loads wait, which costs more here than the mispredictions.
     int exps = 0;
+    LimiterBandsStages<kAdvanced> stages(mMeanM, mMeanS, mGainState1, mGainState2, s.mReleaseCoef,
+                                         s.mOffsetLevel, s.mRecoveryCoef, s.mInvWindowLength);
     for (int j = 0; j < count; ++j)
     {
-      float* const levelSlot = levelSlots[j];
-      DetectorSteps steps[3];
-      for (int k = 0; k < kLevels; k += 2)
-      {
-        const DetectorLevels newestLevels = {levels[j * kLevels + k] * kDetectorLevelScale,
-                                             levels[j * kLevels + k + 1] * kDetectorLevelScale};
-        steps[k / 2] = DetectorStepsOf({levelSlot[k], levelSlot[k + 1]}, newestLevels);
-        levelSlot[k] = newestLevels.mMid;
-        levelSlot[k + 1] = newestLevels.mSide;
-      }
+      const DetectorStepLanes steps = DetectorStepsOf<kLevels / 2>(levels + j * kLevels, levelSlots[j]);
+      alignas(16) float lowers[4];
+      if constexpr (kExtSC)
+        _mm_store_ps(lowers, stages.Step(_mm_shuffle_ps(steps.mMid, steps.mMid, 0),
+                                         _mm_shuffle_ps(steps.mSide, steps.mSide, 0)));
+      else
+        _mm_store_ps(lowers, stages.Step(steps.mMid, steps.mSide));
       for (int b = 0; b < kNumBands; ++b)
       {
-        const float lower = LimiterStages<kAdvanced>(limiter[b], limiterSettings[b], steps[kExtSC ? 0 : b]);
+        const float lower = lowers[b];
         gains[j][b] = 1.f;
-        // A lower stage of exactly 0 gives a gain of exactly 1; an out limiter applies none.
-        if (lower != 0.f && !s.mLimiterOut[b])
+        // A lower stage of exactly 0 gives a gain of exactly 1.
+        if (lower != 0.f && limiting[b])
         {
           mathIn[exps] = lower * 1.1512926f;
           mathAt[exps++] = j * kNumBands + b;
         }
       }
     }
+
+    stages.template Store<kNumBands>(mMeanM, mMeanS, mGainState1, mGainState2);
 
     // The gains, each function over the chunk's bands that need it.
     if (exps > 0)
@@ -387,13 +388,14 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
         {
           const int at = mathAt[m];
           const float ratioExp = s.mRatioExp[at % kNumBands];
-          if (gain[at] == 1.f) continue;
+          const float g = gain[at];
+          if (g == 1.f) continue;
           if (ratioExp == 0.f)
           {
             gain[at] = 1.f;
             continue;
           }
-          mathIn[pows] = gain[at];
+          mathIn[pows] = g;
           mathIn2[pows] = ratioExp;
           mathAt[pows++] = at;
         }
@@ -404,9 +406,12 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
 
       if constexpr (!kExtSC)
       {
+        // Gains of 1 and at most 0.1 keep powers of 1, which the output's arithmetic then leaves exact.
         int powers = 0;
         for (int at = 0; at < count * kNumBands; ++at)
         {
+          (&sidePowers[0][0])[at] = 1.f;
+          (&midPowers[0][0])[at] = 1.f;
           if (gain[at] > 0.1f && gain[at] != 1.f)
           {
             mathIn[powers] = gain[at];
@@ -421,28 +426,27 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
         }
       }
     }
+    else if constexpr (!kExtSC)
+    {
+      for (int at = 0; at < count * kNumBands; ++at)
+      {
+        (&sidePowers[0][0])[at] = 1.f;
+        (&midPowers[0][0])[at] = 1.f;
+      }
+    }
 
     for (int j = 0; j < count; ++j)
     {
       StereoPair bandOut[3];
       for (int b = 0; b < kNumBands; ++b)
       {
-        if (s.mLimiterOut[b])
-        {
+        if (!limiting[b])
           bandOut[b] = centres[j][b];
-          continue;
-        }
-        if (gains[j][b] == 1.f)
-        {
-          bandOut[b] = MidSideRoundTrip(centres[j][b]);
-          continue;
-        }
-        const float gain = gains[j][b];
-        const bool powers = !kExtSC && gain > 0.1f; // gain is not 1 here
-        const float minBefore = minGain[b];
-        bandOut[b] = ApplyLimiterGain<kExtSC>(centres[j][b], gain, powers ? sidePowers[j][b] : 1.f,
-                                              powers ? midPowers[j][b] : 1.f, minGain[b]);
-        if (minGain[b] != minBefore) mMeters.mBandMinGain[b].store(minGain[b], kRelaxed);
+        else if constexpr (kExtSC)
+          bandOut[b] = ApplyLimiterGainSelected<true>(centres[j][b], gains[j][b], 1.f, 1.f, minGain[b]);
+        else
+          bandOut[b] = ApplyLimiterGainSelected<false>(centres[j][b], gains[j][b], sidePowers[j][b],
+                                                       midPowers[j][b], minGain[b]);
       }
 
       const float dryL = dry[j].mL;
@@ -527,6 +531,8 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
   mOutCursorL += nFrames;
   mOutCursorR += nFrames;
 
+  for (int b = 0; b < kNumBands; ++b)
+    if (minGain[b] != 1.f) mMeters.mBandMinGain[b].store(minGain[b], kRelaxed);
   mDryIndex = dryIndex;
   mWindowIndex = windowIndex;
   mWriteIndex = writeIndex;
@@ -534,11 +540,4 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
   mBassMonoState[1] = bassMonoR;
   mCorrSumLevel = corrSumLevel;
   mCorrDiffLevel = corrDiffLevel;
-  for (int b = 0; b < kNumBands; ++b)
-  {
-    mMeanM[b] = limiter[b].mMeanM;
-    mMeanS[b] = limiter[b].mMeanS;
-    mGainState1[b] = limiter[b].mGainState1;
-    mGainState2[b] = limiter[b].mGainState2;
-  }
 }

@@ -23,14 +23,15 @@ struct EngineSettings
   bool mLimiterOut[3] = {};
   bool mSolo[3] = {};
 
-  float mSideGain[3] = {};
-  float mMidGain[3] = {};
+  // These four band arrays have a spare fourth lane, always 0, so that the engine loads them as one register.
+  alignas(16) float mSideGain[4] = {};
+  alignas(16) float mMidGain[4] = {};
   float mTrimGain[3] = {};
   float mIOTrimGain = 0.f;
 
-  float mReleaseCoef[3] = {};
+  alignas(16) float mReleaseCoef[4] = {};
   float mRatioExp[3] = {};
-  float mOffsetLevel[3] = {};
+  alignas(16) float mOffsetLevel[4] = {};
 
   float mBassMonoCoef[2] = {};
   float mRecoveryCoef = 0.f;

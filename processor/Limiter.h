@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "BandLanes.h"
+
 // The look-ahead side limiter of one band, one sample at a time. Inline because the engine calls it for
 // every band of every sample; all arithmetic is single precision with the constants as given.
 
@@ -97,6 +99,95 @@ inline float LimiterStages(LimiterBandState& state, const LimiterBandSettings& s
   return g2 < g1 ? g2 : g1;
 }
 
+/** The detector steps of up to three pairs, mid and side each in the lanes of one register. */
+struct DetectorStepLanes
+{
+  __m128 mMid;
+  __m128 mSide;
+};
+
+/** The steps of kPairs level pairs: the logarithms of the newest magnitudes (mid, side, mid, side...) scaled
+ * to levels, less the oldest levels held in slot, which then takes the newest levels. The logarithms were
+ * just stored value by value: read back the same way, as a wider load would wait for those stores. */
+template <int kPairs> inline DetectorStepLanes DetectorStepsOf(const float* newestLogs, float* slot)
+{
+  const auto at = [newestLogs](int k) { return k < 2 * kPairs ? newestLogs[k] : 0.f; };
+  const __m128 scale = _mm_set1_ps(kDetectorLevelScale);
+  const __m128 newestMid = _mm_mul_ps(_mm_setr_ps(at(0), at(2), at(4), 0.f), scale);
+  const __m128 newestSide = _mm_mul_ps(_mm_setr_ps(at(1), at(3), at(5), 0.f), scale);
+
+  __m128 oldestLow;
+  __m128 oldestHigh = _mm_setzero_ps();
+  if constexpr (kPairs == 1)
+    oldestLow = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(slot));
+  else
+    oldestLow = _mm_loadu_ps(slot);
+  if constexpr (kPairs == 3)
+    oldestHigh = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(slot + 4));
+  const __m128 oldestMid = _mm_shuffle_ps(oldestLow, oldestHigh, _MM_SHUFFLE(2, 0, 2, 0));
+  const __m128 oldestSide = _mm_shuffle_ps(oldestLow, oldestHigh, _MM_SHUFFLE(3, 1, 3, 1));
+
+  StoreInterleaved<kPairs>(slot, newestMid, newestSide);
+  return {_mm_sub_ps(newestMid, oldestMid), _mm_sub_ps(newestSide, oldestSide)};
+}
+
+/** The stages of up to three bands at once, one band per lane (the fourth lane is spare), with the steps of
+ * LimiterStages lane by lane and its choices made by masks instead of branches: the same bits, and no
+ * mispredicted branch where the limiter's state moves back and forth. */
+template <bool kAdvanced> class LimiterBandsStages
+{
+public:
+  /** The state from four-lane arrays of the bands' means and stages; release and offset per band likewise;
+   * all 16-byte aligned, the fourth lanes spare. */
+  LimiterBandsStages(const float* meanM, const float* meanS, const float* gain1, const float* gain2,
+                     const float* release, const float* offset, float recovery, float invWindowLength)
+      : mMeanM(_mm_load_ps(meanM)), mMeanS(_mm_load_ps(meanS)), mGain1(_mm_load_ps(gain1)),
+        mGain2(_mm_load_ps(gain2)), mOffset(_mm_load_ps(offset)), mRelease(_mm_load_ps(release)),
+        mRelease4(_mm_mul_ps(mRelease, _mm_set1_ps(4.0f))), mRecovery(_mm_set1_ps(recovery)),
+        mInvWindowLength(_mm_set1_ps(invWindowLength))
+  {
+  }
+
+  /** One sample: the mid and side steps of each band in; the lower stage of each band out. */
+  __m128 Step(__m128 stepMid, __m128 stepSide)
+  {
+    mMeanM = _mm_add_ps(mMeanM, _mm_mul_ps(stepMid, mInvWindowLength));
+    mMeanS = _mm_add_ps(mMeanS, _mm_mul_ps(stepSide, mInvWindowLength));
+    const __m128 sideMean = kAdvanced ? _mm_add_ps(mMeanS, mOffset) : mMeanS;
+
+    // meanM < sideMean ? meanM - sideMean : +0
+    const __m128 target = _mm_and_ps(_mm_cmplt_ps(mMeanM, sideMean), _mm_sub_ps(mMeanM, sideMean));
+
+    const __m128 previous1 = mGain1;
+    const __m128 recovered = _mm_add_ps(previous1, _mm_mul_ps(_mm_sub_ps(target, previous1), mRecovery));
+    const __m128 g1 = SelectLanes(_mm_cmpge_ps(previous1, target), target, recovered);
+
+    const __m128 previous2 = mGain2;
+    const __m128 d = _mm_sub_ps(g1, previous2);
+    const __m128 g2 =
+        SelectLanes(_mm_cmplt_ps(g1, previous2), _mm_add_ps(previous2, _mm_mul_ps(d, mRelease4)),
+                    _mm_add_ps(previous2, _mm_mul_ps(d, mRelease)));
+
+    mGain1 = g1;
+    mGain2 = g2;
+    return _mm_min_ps(g2, g1); // g2 < g1 ? g2 : g1, exactly
+  }
+
+  /** The state of the first kBands bands back into the arrays it came from; the other lanes keep theirs. */
+  template <int kBands> void Store(float* meanM, float* meanS, float* gain1, float* gain2) const
+  {
+    const __m128 bands = LaneMask(kBands > 0, kBands > 1, kBands > 2);
+    _mm_store_ps(meanM, SelectLanes(bands, mMeanM, _mm_load_ps(meanM)));
+    _mm_store_ps(meanS, SelectLanes(bands, mMeanS, _mm_load_ps(meanS)));
+    _mm_store_ps(gain1, SelectLanes(bands, mGain1, _mm_load_ps(gain1)));
+    _mm_store_ps(gain2, SelectLanes(bands, mGain2, _mm_load_ps(gain2)));
+  }
+
+private:
+  __m128 mMeanM, mMeanS, mGain1, mGain2;
+  const __m128 mOffset, mRelease, mRelease4, mRecovery, mInvWindowLength;
+};
+
 /** The centre pair through mid/side and back, as a gain of exactly 1 leaves it. */
 inline StereoPair MidSideRoundTrip(StereoPair centre)
 {
@@ -136,6 +227,33 @@ inline StereoPair ApplyLimiterGain(StereoPair centre, float gain, float sidePowe
   }
 
   if (minGain > gain) minGain = gain;
+  return {(outMid + outSide) * 0.5f, (outMid - outSide) * 0.5f};
+}
+
+/** ApplyLimiterGain without branches on the gain, for every gain including exactly 1: sidePower and midPower
+ * must be gain^0.67 and gain^-0.33 for gains above 0.1 and below 1, and exactly 1 for a gain of 1. A gain
+ * of 1 then multiplies mid and side by exactly 1, which leaves the mid/side round trip; every other gain
+ * takes the same steps as in ApplyLimiterGain. */
+template <bool kExtSC>
+[[gnu::always_inline]] inline StereoPair
+ApplyLimiterGainSelected(StereoPair centre, float gain, float sidePower, float midPower, float& minGain)
+{
+  const float mid = centre.mL + centre.mR;
+  const float side = centre.mL - centre.mR;
+  float outMid;
+  float outSide;
+  if constexpr (kExtSC)
+  {
+    outSide = side * gain;
+    outMid = mid * (2.0f - gain);
+  }
+  else
+  {
+    const bool powers = gain > 0.1f;
+    outSide = side * (powers ? sidePower : gain * 2.137962f);
+    outMid = mid * (powers ? midPower : 2.137962f);
+  }
+  minGain = minGain > gain ? gain : minGain;
   return {(outMid + outSide) * 0.5f, (outMid - outSide) * 0.5f};
 }
 

@@ -101,7 +101,9 @@ public:
 
   // --- Engine and limiter state: audio state. ---
   float mBassMonoState[2] = {0.f, 0.f};
-  float mMeanM[3] = {}, mMeanS[3] = {}, mGainState1[3] = {}, mGainState2[3] = {};
+  // Band-indexed (L, M, H) with a spare fourth lane, so that the engine loads and stores them as one
+  // register.
+  alignas(16) float mMeanM[4] = {}, mMeanS[4] = {}, mGainState1[4] = {}, mGainState2[4] = {};
   float mCorrSumLevel = 0.f, mCorrDiffLevel = 0.f;
 
   // --- Hand-over to the editor. ---
