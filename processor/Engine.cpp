@@ -11,6 +11,34 @@ namespace
 {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
+// The math functions over the arrays of a chunk: through a set of functions over arrays, or, with no set,
+// the library called directly, which costs least for the few values of very short blocks.
+struct ChunkMath
+{
+  const vector_math::MathFunctions* mSet;
+
+  void Logs(const float* in, float* out, int n) const
+  {
+    mSet ? mSet->mLogs(in, out, n) : vector_math::LibraryLogs(in, out, n);
+  }
+  void Exps(const float* in, float* out, int n) const
+  {
+    mSet ? mSet->mExps(in, out, n) : vector_math::LibraryExps(in, out, n);
+  }
+  void Pows(const float* x, const float* y, float* out, int n) const
+  {
+    mSet ? mSet->mPows(x, y, out, n) : vector_math::LibraryPows(x, y, out, n);
+  }
+  void SideMidPowers(const float* x, float* side, float* mid, int n) const
+  {
+    mSet ? mSet->mSideMidPowers(x, side, mid, n) : vector_math::LibrarySideMidPowers(x, side, mid, n);
+  }
+  void Log10s(const float* in, float* out, int n) const
+  {
+    mSet ? mSet->mLog10s(in, out, n) : vector_math::LibraryLog10s(in, out, n);
+  }
+};
+
 // The correlation meter's magnitude floor: log10 never sees less than -5.
 float CorrelationMagnitude(float x)
 {
@@ -80,6 +108,8 @@ void Quorvale::CopyEngineSettings()
   {
     s.mSideGain[b] = mSideGain[b];
     s.mMidGain[b] = mMidGain[b];
+    s.mWidthSideGain[b] = s.mWidthOut[b] ? 1.f : mSideGain[b];
+    s.mWidthMidGain[b] = s.mWidthOut[b] ? 1.f : mMidGain[b];
     s.mTrimGain[b] = mTrimGain[b];
     s.mReleaseCoef[b] = mReleaseCoef[b];
     s.mRatioExp[b] = mRatioExp[b];
@@ -235,7 +265,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
   float corrLogs[2 * kChunk];
 
   // The vector functions pay off from a few values per call; single frames are cheaper through the library.
-  const vector_math::MathFunctions& math = nFrames >= 8 ? *mMath : vector_math::LibraryFunctions();
+  const ChunkMath math{nFrames >= 8 ? mMath : nullptr};
 
   for (int start = 0; start < nFrames; start += kChunk)
   {
@@ -243,10 +273,8 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
 
     // Vector values are set up for each pass over the chunk, not kept across the math functions' calls,
     // which would save and restore them around every call.
-    // The width applies to the bands whose width is not out.
-    const __m128 widthOn = LaneMask(!s.mWidthOut[0], !s.mWidthOut[1], !s.mWidthOut[2]);
-    const __m128 sideGains = _mm_load_ps(s.mSideGain);
-    const __m128 midGains = _mm_load_ps(s.mMidGain);
+    const __m128 sideGains = _mm_load_ps(s.mWidthSideGain);
+    const __m128 midGains = _mm_load_ps(s.mWidthMidGain);
 
     for (int j = 0; j < count; ++j)
     {
@@ -312,8 +340,8 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
       }
       __m128 bandMid = _mm_add_ps(bandL, bandR);
       __m128 bandSide = _mm_sub_ps(bandL, bandR);
-      bandSide = SelectLanes(widthOn, _mm_mul_ps(bandSide, sideGains), bandSide);
-      bandMid = SelectLanes(widthOn, _mm_mul_ps(bandMid, midGains), bandMid);
+      bandSide = _mm_mul_ps(bandSide, sideGains);
+      bandMid = _mm_mul_ps(bandMid, midGains);
       const __m128 newestL = _mm_mul_ps(_mm_add_ps(bandMid, bandSide), _mm_set1_ps(0.5f));
       const __m128 newestR = _mm_mul_ps(_mm_sub_ps(bandMid, bandSide), _mm_set1_ps(0.5f));
 
@@ -339,7 +367,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
       levelSlots[j] = kExtSC ? mSCLevels[writeIndex] : mBandLevels[writeIndex];
     }
 
-    math.mLogs(magnitudes, levels, count * kLevels);
+    math.Logs(magnitudes, levels, count * kLevels);
 
     // The limiter stages. The levels of the pair leaving the window were computed from the same floats when
     // it entered: read back from the level ring, not recomputed.
@@ -375,7 +403,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
     // The gains, each function over the chunk's bands that need it.
     if (exps > 0)
     {
-      math.mExps(mathIn, mathOut, exps);
+      math.Exps(mathIn, mathOut, exps);
       float* const gain = &gains[0][0];
       for (int m = 0; m < exps; ++m)
         gain[mathAt[m]] = mathOut[m];
@@ -399,7 +427,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
           mathIn2[pows] = ratioExp;
           mathAt[pows++] = at;
         }
-        math.mPows(mathIn, mathIn2, mathOut, pows);
+        math.Pows(mathIn, mathIn2, mathOut, pows);
         for (int m = 0; m < pows; ++m)
           gain[mathAt[m]] = mathOut[m];
       }
@@ -418,7 +446,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
             mathAt[powers++] = at;
           }
         }
-        math.mSideMidPowers(mathIn, mathOut, mathOut2, powers);
+        math.SideMidPowers(mathIn, mathOut, mathOut2, powers);
         for (int m = 0; m < powers; ++m)
         {
           (&sidePowers[0][0])[mathAt[m]] = mathOut[m];
@@ -442,6 +470,8 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
       {
         if (!limiting[b])
           bandOut[b] = centres[j][b];
+        else if (gains[j][b] == 1.f)
+          bandOut[b] = MidSideRoundTrip(centres[j][b]);
         else if constexpr (kExtSC)
           bandOut[b] = ApplyLimiterGainSelected<true>(centres[j][b], gains[j][b], 1.f, 1.f, minGain[b]);
         else
@@ -516,7 +546,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
       corrMagnitudes[2 * j + 1] = CorrelationMagnitude(corrL - corrR);
     }
 
-    math.mLog10s(corrMagnitudes, corrLogs, 2 * count);
+    math.Log10s(corrMagnitudes, corrLogs, 2 * count);
     for (int j = 0; j < count; ++j)
     {
       corrSumLevel += (corrLogs[2 * j] - corrSumLevel) * s.mRecoveryCoef;

@@ -23,9 +23,13 @@ struct EngineSettings
   bool mLimiterOut[3] = {};
   bool mSolo[3] = {};
 
-  // These four band arrays have a spare fourth lane, always 0, so that the engine loads them as one register.
-  alignas(16) float mSideGain[4] = {};
-  alignas(16) float mMidGain[4] = {};
+  float mSideGain[3] = {};
+  float mMidGain[3] = {};
+  // The band arrays below have a spare fourth lane, always 0, so that the engine loads them as one register.
+  // The gains the width step multiplies side and mid by: exactly 1 for a band whose width is out, which
+  // leaves every value as it is.
+  alignas(16) float mWidthSideGain[4] = {};
+  alignas(16) float mWidthMidGain[4] = {};
   float mTrimGain[3] = {};
   float mIOTrimGain = 0.f;
 

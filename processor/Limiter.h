@@ -176,11 +176,17 @@ public:
   /** The state of the first kBands bands back into the arrays it came from; the other lanes keep theirs. */
   template <int kBands> void Store(float* meanM, float* meanS, float* gain1, float* gain2) const
   {
-    const __m128 bands = LaneMask(kBands > 0, kBands > 1, kBands > 2);
-    _mm_store_ps(meanM, SelectLanes(bands, mMeanM, _mm_load_ps(meanM)));
-    _mm_store_ps(meanS, SelectLanes(bands, mMeanS, _mm_load_ps(meanS)));
-    _mm_store_ps(gain1, SelectLanes(bands, mGain1, _mm_load_ps(gain1)));
-    _mm_store_ps(gain2, SelectLanes(bands, mGain2, _mm_load_ps(gain2)));
+    const auto store = [](float* to, __m128 value)
+    {
+      if constexpr (kBands == 3)
+        _mm_store_ps(to, value); // the spare lane is never read
+      else
+        _mm_store_ps(to, SelectLanes(LaneMask(true, kBands > 1, false), value, _mm_load_ps(to)));
+    };
+    store(meanM, mMeanM);
+    store(meanS, mMeanS);
+    store(gain1, mGain1);
+    store(gain2, mGain2);
   }
 
 private:

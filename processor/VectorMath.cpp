@@ -18,38 +18,6 @@
 
 namespace vector_math
 {
-namespace
-{
-// The library itself, one call per value, in plain loops of one function each, so that the calls overlap.
-void LibraryLogs(const float* in, float* out, int count)
-{
-  for (int i = 0; i < count; ++i)
-    out[i] = std::log(in[i]);
-}
-void LibraryExps(const float* in, float* out, int count)
-{
-  for (int i = 0; i < count; ++i)
-    out[i] = std::exp(in[i]);
-}
-void LibraryPows(const float* x, const float* y, float* out, int count)
-{
-  for (int i = 0; i < count; ++i)
-    out[i] = std::pow(x[i], y[i]);
-}
-void LibrarySideMidPowers(const float* x, float* side, float* mid, int count)
-{
-  for (int i = 0; i < count; ++i)
-  {
-    side[i] = std::pow(x[i], 0.67f);
-    mid[i] = std::pow(x[i], -0.33f);
-  }
-}
-void LibraryLog10s(const float* in, float* out, int count)
-{
-  for (int i = 0; i < count; ++i)
-    out[i] = std::log10(in[i]);
-}
-} // namespace
 
 #if defined(__x86_64__)
 namespace
@@ -204,11 +172,22 @@ const MathFunctions* Avx2Functions()
   return offered ? &kAvx2 : nullptr;
 }
 
+namespace
+{
+// Intel's first AVX-512 server cores lower their clock for a while after 512-bit arithmetic, which would
+// slow the host and every other plug-in on that core: there the AVX2 set serves.
+bool SlowsTheClockFor512BitArithmetic()
+{
+  return __builtin_cpu_is("skylake-avx512") || __builtin_cpu_is("cascadelake") ||
+         __builtin_cpu_is("cooperlake");
+}
+} // namespace
+
 const MathFunctions* Avx512Functions()
 {
   static const bool offered = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
                               __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-                              MatchesLibrary(kAvx512);
+                              !SlowsTheClockFor512BitArithmetic() && MatchesLibrary(kAvx512);
   return offered ? &kAvx512 : nullptr;
 }
 #else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // The C library's single-precision logf, log10f, expf and powf over arrays, giving the library's exact bits:
 // the same tables, the same double-precision steps and the same fused multiply-adds as the library's own code
 // for processors with AVX2 and FMA, which is what the library runs on such processors. Lanes outside the
@@ -22,7 +24,38 @@ struct MathFunctions
   void (*mLog10s)(const float* in, float* out, int count);
 };
 
-/** The library called value by value. */
+// The library itself, one call per value, in plain loops of one function each, so that the calls overlap.
+// Inline, so that callers with only a few values pay no call of their own around the library's.
+inline void LibraryLogs(const float* in, float* out, int count)
+{
+  for (int i = 0; i < count; ++i)
+    out[i] = std::log(in[i]);
+}
+inline void LibraryExps(const float* in, float* out, int count)
+{
+  for (int i = 0; i < count; ++i)
+    out[i] = std::exp(in[i]);
+}
+inline void LibraryPows(const float* x, const float* y, float* out, int count)
+{
+  for (int i = 0; i < count; ++i)
+    out[i] = std::pow(x[i], y[i]);
+}
+inline void LibrarySideMidPowers(const float* x, float* side, float* mid, int count)
+{
+  for (int i = 0; i < count; ++i)
+  {
+    side[i] = std::pow(x[i], 0.67f);
+    mid[i] = std::pow(x[i], -0.33f);
+  }
+}
+inline void LibraryLog10s(const float* in, float* out, int count)
+{
+  for (int i = 0; i < count; ++i)
+    out[i] = std::log10(in[i]);
+}
+
+/** The library called value by value: the functions above. */
 const MathFunctions& LibraryFunctions();
 
 /** Four and eight lanes with AVX2 and FMA, or null where not offered (see above). Thread-safe. */
