@@ -374,8 +374,8 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
     // The values for the math functions are gathered with branches: stores to a position known only after
     // the comparisons make later loads wait, which costs more here than the mispredictions.
     int exps = 0;
-    LimiterBandsStages<kAdvanced> stages(mMeanM, mMeanS, mGainState1, mGainState2, s.mReleaseCoef,
-                                         s.mOffsetLevel, s.mRecoveryCoef, s.mInvWindowLength);
+    LimiterBandsStages<kAdvanced, kNumBands> stages(mMeanM, mMeanS, mGainState1, mGainState2, s.mReleaseCoef,
+                                                    s.mOffsetLevel, s.mRecoveryCoef, s.mInvWindowLength);
     for (int j = 0; j < count; ++j)
     {
       const DetectorStepLanes steps = DetectorStepsOf<kLevels / 2>(levels + j * kLevels, levelSlots[j]);
@@ -398,7 +398,7 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
       }
     }
 
-    stages.template Store<kNumBands>(mMeanM, mMeanS, mGainState1, mGainState2);
+    stages.Store(mMeanM, mMeanS, mGainState1, mGainState2);
 
     // The gains, each function over the chunk's bands that need it.
     if (exps > 0)

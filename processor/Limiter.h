@@ -134,7 +134,7 @@ template <int kPairs> inline DetectorStepLanes DetectorStepsOf(const float* newe
 /** The stages of up to three bands at once, one band per lane (the fourth lane is spare), with the steps of
  * LimiterStages lane by lane and its choices made by masks instead of branches: the same bits, and no
  * mispredicted branch where the limiter's state moves back and forth. */
-template <bool kAdvanced> class LimiterBandsStages
+template <bool kAdvanced, int kBands> class LimiterBandsStages
 {
 public:
   /** The state from four-lane arrays of the bands' means and stages; release and offset per band likewise;
@@ -174,7 +174,7 @@ public:
   }
 
   /** The state of the first kBands bands back into the arrays it came from; the other lanes keep theirs. */
-  template <int kBands> void Store(float* meanM, float* meanS, float* gain1, float* gain2) const
+  void Store(float* meanM, float* meanS, float* gain1, float* gain2) const
   {
     const auto store = [](float* to, __m128 value)
     {
@@ -192,6 +192,37 @@ public:
 private:
   __m128 mMeanM, mMeanS, mGain1, mGain2;
   const __m128 mOffset, mRelease, mRelease4, mRecovery, mInvWindowLength;
+};
+
+/** One band alone: LimiterStages itself, in the same frame as the lanes above. For a single band the lanes'
+ * set-up and masks cost more than the branches they replace. */
+template <bool kAdvanced> class LimiterBandsStages<kAdvanced, 1>
+{
+public:
+  LimiterBandsStages(const float* meanM, const float* meanS, const float* gain1, const float* gain2,
+                     const float* release, const float* offset, float recovery, float invWindowLength)
+      : mState{meanM[0], meanS[0], gain1[0], gain2[0]}, mSettings{release[0],      0.f,  offset[0], recovery,
+                                                                  invWindowLength, false}
+  {
+  }
+
+  __m128 Step(__m128 stepMid, __m128 stepSide)
+  {
+    return _mm_set_ss(
+        LimiterStages<kAdvanced>(mState, mSettings, {_mm_cvtss_f32(stepMid), _mm_cvtss_f32(stepSide)}));
+  }
+
+  void Store(float* meanM, float* meanS, float* gain1, float* gain2) const
+  {
+    meanM[0] = mState.mMeanM;
+    meanS[0] = mState.mMeanS;
+    gain1[0] = mState.mGainState1;
+    gain2[0] = mState.mGainState2;
+  }
+
+private:
+  LimiterBandState mState;
+  const LimiterBandSettings mSettings; // the stages read neither the ratio nor the out flag
 };
 
 /** The centre pair through mid/side and back, as a gain of exactly 1 leaves it. */

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -46,6 +47,11 @@ struct FunctionSet
   const char* name;
   const vector_math::MathFunctions* (*get)();
 };
+
+void PrintTo(const FunctionSet& set, std::ostream* os)
+{
+  *os << set.name;
+}
 
 class VectorMath : public ::testing::TestWithParam<FunctionSet>
 {
