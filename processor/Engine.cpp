@@ -1,4 +1,5 @@
 #include <cmath>
+#include <type_traits>
 
 #include "DenormalModeScope.h"
 #include "InputSample.h"
@@ -47,18 +48,25 @@ float CorrelationMagnitude(float x)
 }
 } // namespace
 
-Quorvale::SampleLoop Quorvale::SelectSampleLoop(const EngineSettings& s)
+Quorvale::SampleLoop Quorvale::SelectSampleLoop(const EngineSettings& s, int nFrames)
 {
-  static constexpr SampleLoop kLoops[3][2][2] = {
-      {{&Quorvale::ProcessSamples<1, false, false>, &Quorvale::ProcessSamples<1, false, true>},
-       {&Quorvale::ProcessSamples<1, true, false>, &Quorvale::ProcessSamples<1, true, true>}},
-      {{&Quorvale::ProcessSamples<2, false, false>, &Quorvale::ProcessSamples<2, false, true>},
-       {&Quorvale::ProcessSamples<2, true, false>, &Quorvale::ProcessSamples<2, true, true>}},
-      {{&Quorvale::ProcessSamples<3, false, false>, &Quorvale::ProcessSamples<3, false, true>},
-       {&Quorvale::ProcessSamples<3, true, false>, &Quorvale::ProcessSamples<3, true, true>}},
+  // One loop per band count, limiter mode, detector and block length (below 8 frames: a few frames).
+  static constexpr SampleLoop kLoops[3][2][2][2] = {
+      {{{&Quorvale::ProcessSamples<1, false, false, false>, &Quorvale::ProcessSamples<1, false, false, true>},
+        {&Quorvale::ProcessSamples<1, false, true, false>, &Quorvale::ProcessSamples<1, false, true, true>}},
+       {{&Quorvale::ProcessSamples<1, true, false, false>, &Quorvale::ProcessSamples<1, true, false, true>},
+        {&Quorvale::ProcessSamples<1, true, true, false>, &Quorvale::ProcessSamples<1, true, true, true>}}},
+      {{{&Quorvale::ProcessSamples<2, false, false, false>, &Quorvale::ProcessSamples<2, false, false, true>},
+        {&Quorvale::ProcessSamples<2, false, true, false>, &Quorvale::ProcessSamples<2, false, true, true>}},
+       {{&Quorvale::ProcessSamples<2, true, false, false>, &Quorvale::ProcessSamples<2, true, false, true>},
+        {&Quorvale::ProcessSamples<2, true, true, false>, &Quorvale::ProcessSamples<2, true, true, true>}}},
+      {{{&Quorvale::ProcessSamples<3, false, false, false>, &Quorvale::ProcessSamples<3, false, false, true>},
+        {&Quorvale::ProcessSamples<3, false, true, false>, &Quorvale::ProcessSamples<3, false, true, true>}},
+       {{&Quorvale::ProcessSamples<3, true, false, false>, &Quorvale::ProcessSamples<3, true, false, true>},
+        {&Quorvale::ProcessSamples<3, true, true, false>, &Quorvale::ProcessSamples<3, true, true, true>}}},
   };
   const int bandIdx = s.mNumBands >= 3 ? 2 : (s.mNumBands == 2 ? 1 : 0);
-  return kLoops[bandIdx][s.mAdvanced ? 1 : 0][s.mExtSC ? 1 : 0];
+  return kLoops[bandIdx][s.mAdvanced ? 1 : 0][s.mExtSC ? 1 : 0][nFrames < 8 ? 1 : 0];
 }
 
 void Quorvale::TakeEngineSettings()
@@ -148,7 +156,7 @@ void Quorvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
     mOutCursorR = outputs[1];
 
     if (mEngineSettings.mValid && mWindowLength > 0)
-      (this->*SelectSampleLoop(mEngineSettings))(nFrames);
+      (this->*SelectSampleLoop(mEngineSettings, nFrames))(nFrames);
     else
       OutputSilence(nFrames);
   }
@@ -195,8 +203,12 @@ void Quorvale::PublishCorrelation()
   mMeters.mCorrelation.Publish(mCorrSumLevel, mCorrDiffLevel, kRelaxed);
 }
 
-template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamples(int nFrames)
+template <int kNumBands, bool kAdvanced, bool kExtSC, bool kFewFrames>
+void Quorvale::ProcessSamples(int nFrames)
 {
+  // The limiter stages in lanes for two or three bands in longer blocks; band by band otherwise.
+  using Stages = std::conditional_t<kFewFrames || kNumBands == 1, ScalarBandsStages<kAdvanced, kNumBands>,
+                                    LimiterBandsStages<kAdvanced, kNumBands>>;
   // Only the detector in use keeps its level ring current; the other is rebuilt should the detector change
   // without the clear that normally comes with it.
   if constexpr (kExtSC)
@@ -264,8 +276,9 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
   float corrMagnitudes[2 * kChunk];
   float corrLogs[2 * kChunk];
 
-  // The vector functions pay off from a few values per call; single frames are cheaper through the library.
-  const ChunkMath math{nFrames >= 8 ? mMath : nullptr};
+  // The vector functions pay off from a few values per call; very short blocks are cheaper through the
+  // library.
+  const ChunkMath math{kFewFrames ? nullptr : mMath};
 
   for (int start = 0; start < nFrames; start += kChunk)
   {
@@ -374,17 +387,17 @@ template <int kNumBands, bool kAdvanced, bool kExtSC> void Quorvale::ProcessSamp
     // The values for the math functions are gathered with branches: stores to a position known only after
     // the comparisons make later loads wait, which costs more here than the mispredictions.
     int exps = 0;
-    LimiterBandsStages<kAdvanced, kNumBands> stages(mMeanM, mMeanS, mGainState1, mGainState2, s.mReleaseCoef,
-                                                    s.mOffsetLevel, s.mRecoveryCoef, s.mInvWindowLength);
+    Stages stages(mMeanM, mMeanS, mGainState1, mGainState2, s.mReleaseCoef, s.mOffsetLevel, s.mRecoveryCoef,
+                  s.mInvWindowLength);
     for (int j = 0; j < count; ++j)
     {
       const DetectorStepLanes steps = DetectorStepsOf<kLevels / 2>(levels + j * kLevels, levelSlots[j]);
       alignas(16) float lowers[4];
       if constexpr (kExtSC)
-        _mm_store_ps(lowers, stages.Step(_mm_shuffle_ps(steps.mMid, steps.mMid, 0),
-                                         _mm_shuffle_ps(steps.mSide, steps.mSide, 0)));
+        stages.Step(_mm_shuffle_ps(steps.mMid, steps.mMid, 0), _mm_shuffle_ps(steps.mSide, steps.mSide, 0),
+                    lowers);
       else
-        _mm_store_ps(lowers, stages.Step(steps.mMid, steps.mSide));
+        stages.Step(steps.mMid, steps.mSide, lowers);
       for (int b = 0; b < kNumBands; ++b)
       {
         const float lower = lowers[b];

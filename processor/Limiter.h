@@ -148,8 +148,9 @@ public:
   {
   }
 
-  /** One sample: the mid and side steps of each band in; the lower stage of each band out. */
-  __m128 Step(__m128 stepMid, __m128 stepSide)
+  /** One sample: the mid and side steps of each band in; the lower stage of each band into lowers (16-byte
+   * aligned, four values). */
+  void Step(__m128 stepMid, __m128 stepSide, float* lowers)
   {
     mMeanM = _mm_add_ps(mMeanM, _mm_mul_ps(stepMid, mInvWindowLength));
     mMeanS = _mm_add_ps(mMeanS, _mm_mul_ps(stepSide, mInvWindowLength));
@@ -170,7 +171,7 @@ public:
 
     mGain1 = g1;
     mGain2 = g2;
-    return _mm_min_ps(g2, g1); // g2 < g1 ? g2 : g1, exactly
+    _mm_store_ps(lowers, _mm_min_ps(g2, g1)); // g2 < g1 ? g2 : g1, exactly
   }
 
   /** The state of the first kBands bands back into the arrays it came from; the other lanes keep theirs. */
@@ -194,35 +195,46 @@ private:
   const __m128 mOffset, mRelease, mRelease4, mRecovery, mInvWindowLength;
 };
 
-/** One band alone: LimiterStages itself, in the same frame as the lanes above. For a single band the lanes'
- * set-up and masks cost more than the branches they replace. */
-template <bool kAdvanced> class LimiterBandsStages<kAdvanced, 1>
+/** The same stages band by band with LimiterStages and its branches, in the same frame as the lanes above:
+ * for a single band, and for very short blocks, where each sample waits for the one before it and the
+ * branches' shorter path counts more than the mispredictions the masks avoid. */
+template <bool kAdvanced, int kBands> class ScalarBandsStages
 {
 public:
-  LimiterBandsStages(const float* meanM, const float* meanS, const float* gain1, const float* gain2,
-                     const float* release, const float* offset, float recovery, float invWindowLength)
-      : mState{meanM[0], meanS[0], gain1[0], gain2[0]}, mSettings{release[0],      0.f,  offset[0], recovery,
-                                                                  invWindowLength, false}
+  ScalarBandsStages(const float* meanM, const float* meanS, const float* gain1, const float* gain2,
+                    const float* release, const float* offset, float recovery, float invWindowLength)
   {
+    for (int b = 0; b < kBands; ++b)
+    {
+      mState[b] = {meanM[b], meanS[b], gain1[b], gain2[b]};
+      mSettings[b] = {release[b], 0.f, offset[b], recovery, invWindowLength, false}; // ratio and flag unread
+    }
   }
 
-  __m128 Step(__m128 stepMid, __m128 stepSide)
+  /** One sample: the mid and side steps of each band in; the lower stage of each band into lowers. */
+  void Step(__m128 stepMid, __m128 stepSide, float* lowers)
   {
-    return _mm_set_ss(
-        LimiterStages<kAdvanced>(mState, mSettings, {_mm_cvtss_f32(stepMid), _mm_cvtss_f32(stepSide)}));
+    alignas(16) float mids[4], sides[4];
+    _mm_store_ps(mids, stepMid);
+    _mm_store_ps(sides, stepSide);
+    for (int b = 0; b < kBands; ++b)
+      lowers[b] = LimiterStages<kAdvanced>(mState[b], mSettings[b], {mids[b], sides[b]});
   }
 
   void Store(float* meanM, float* meanS, float* gain1, float* gain2) const
   {
-    meanM[0] = mState.mMeanM;
-    meanS[0] = mState.mMeanS;
-    gain1[0] = mState.mGainState1;
-    gain2[0] = mState.mGainState2;
+    for (int b = 0; b < kBands; ++b)
+    {
+      meanM[b] = mState[b].mMeanM;
+      meanS[b] = mState[b].mMeanS;
+      gain1[b] = mState[b].mGainState1;
+      gain2[b] = mState[b].mGainState2;
+    }
   }
 
 private:
-  LimiterBandState mState;
-  const LimiterBandSettings mSettings; // the stages read neither the ratio nor the out flag
+  LimiterBandState mState[kBands];
+  LimiterBandSettings mSettings[kBands];
 };
 
 /** The centre pair through mid/side and back, as a gain of exactly 1 leaves it. */

@@ -151,10 +151,10 @@ private:
    * when the parameter gate is free; keeps the previous copy when it is not. */
   void TakeEngineSettings();
   void CopyEngineSettings();
-  /** The per-sample loop, one instance per band count and limiter mode. */
-  template <int kNumBands, bool kAdvanced, bool kExtSC> void ProcessSamples(int nFrames);
+  /** The per-sample loop, one instance per band count, limiter mode, detector and block length. */
+  template <int kNumBands, bool kAdvanced, bool kExtSC, bool kFewFrames> void ProcessSamples(int nFrames);
   using SampleLoop = void (Quorvale::*)(int);
-  static SampleLoop SelectSampleLoop(const EngineSettings& settings);
+  static SampleLoop SelectSampleLoop(const EngineSettings& settings, int nFrames);
   /** Before the first reset or the first settings copy there is nothing to process with. */
   void OutputSilence(int nFrames);
   /** Recomputes one detector's level ring from its window ring. */
