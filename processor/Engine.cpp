@@ -486,10 +486,10 @@ void Quorvale::ProcessSamples(int nFrames)
         else if (gains[j][b] == 1.f)
           bandOut[b] = MidSideRoundTrip(centres[j][b]);
         else if constexpr (kExtSC)
-          bandOut[b] = ApplyLimiterGainSelected<true>(centres[j][b], gains[j][b], 1.f, 1.f, minGain[b]);
+          bandOut[b] = ApplyLimiterGain<true>(centres[j][b], gains[j][b], 1.f, 1.f, minGain[b]);
         else
-          bandOut[b] = ApplyLimiterGainSelected<false>(centres[j][b], gains[j][b], sidePowers[j][b],
-                                                       midPowers[j][b], minGain[b]);
+          bandOut[b] = ApplyLimiterGain<false>(centres[j][b], gains[j][b], sidePowers[j][b], midPowers[j][b],
+                                               minGain[b]);
       }
 
       const float dryL = dry[j].mL;

@@ -245,47 +245,13 @@ inline StereoPair MidSideRoundTrip(StereoPair centre)
   return {(mid + side) * 0.5f, (mid - side) * 0.5f};
 }
 
-/** Applies the gain to the centre pair by the law of the detector in use and lowers minGain to it. sidePower
- * and midPower are gain^0.67 and gain^-0.33, read only where that law needs them. A gain of exactly 1 has
- * every power equal to 1 and multiplies exactly: only the mid/side round trip remains. */
+/** Applies the gain to the centre pair by the law of the detector in use and lowers minGain to it, without
+ * branches on the gain. sidePower and midPower are gain^0.67 and gain^-0.33 where that law reads them (gains
+ * above 0.1), and exactly 1 for a gain of exactly 1, which then multiplies mid and side by exactly 1 and
+ * leaves only the mid/side round trip. */
 template <bool kExtSC>
-inline StereoPair ApplyLimiterGain(StereoPair centre, float gain, float sidePower, float midPower,
-                                   float& minGain)
-{
-  if (gain == 1.f) return MidSideRoundTrip(centre);
-
-  const float mid = centre.mL + centre.mR;
-  const float side = centre.mL - centre.mR;
-  float outMid;
-  float outSide;
-  if constexpr (kExtSC)
-  {
-    outSide = side * gain;
-    outMid = mid * (2.0f - gain);
-  }
-  else if (gain > 0.1f)
-  {
-    outSide = side * sidePower;
-    outMid = mid * midPower;
-  }
-  else
-  {
-    // 2.137962 is 0.1^-0.33: the mid stops rising and the side takes the rest of the change.
-    outSide = side * (gain * 2.137962f);
-    outMid = mid * 2.137962f;
-  }
-
-  if (minGain > gain) minGain = gain;
-  return {(outMid + outSide) * 0.5f, (outMid - outSide) * 0.5f};
-}
-
-/** ApplyLimiterGain without branches on the gain, for every gain including exactly 1: sidePower and midPower
- * must be gain^0.67 and gain^-0.33 for gains above 0.1 and below 1, and exactly 1 for a gain of 1. A gain
- * of 1 then multiplies mid and side by exactly 1, which leaves the mid/side round trip; every other gain
- * takes the same steps as in ApplyLimiterGain. */
-template <bool kExtSC>
-[[gnu::always_inline]] inline StereoPair
-ApplyLimiterGainSelected(StereoPair centre, float gain, float sidePower, float midPower, float& minGain)
+[[gnu::always_inline]] inline StereoPair ApplyLimiterGain(StereoPair centre, float gain, float sidePower,
+                                                          float midPower, float& minGain)
 {
   const float mid = centre.mL + centre.mR;
   const float side = centre.mL - centre.mR;

@@ -140,6 +140,19 @@ QUORVALE_VECTOR_INLINE Split SplitLog(__m128i ix)
           _mm_and_si128(_mm_srli_epi32(tmp, 19), _mm_set1_epi32(15))};
 }
 
+/** The common end of expf and powf's 2^x: 2^(k/32) from the table and the shifted integer ki, times the
+ * polynomial in the remainder r whose coefficients start at kExp2Consts[first]. */
+QUORVALE_VECTOR_INLINE __m128 ScaledExp2(__m256d r, __m256i ki, int first)
+{
+  const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
+  const __m256d s = _mm256_castsi256_pd(_mm256_add_epi64(LookUpExp2(index), _mm256_slli_epi64(ki, 47)));
+  const __m256d z = _mm256_fmadd_pd(r, Constant(kExp2Consts[first]), Constant(kExp2Consts[first + 1]));
+  const __m256d r2 = _mm256_mul_pd(r, r);
+  __m256d y = _mm256_fmadd_pd(r, Constant(kExp2Consts[first + 2]), _mm256_set1_pd(1.0));
+  y = _mm256_fmadd_pd(z, r2, y);
+  return _mm256_cvtpd_ps(_mm256_mul_pd(y, s));
+}
+
 /** 2^xd for four lanes with |xd| well inside the float range: the library's powf final step. */
 QUORVALE_VECTOR_INLINE __m128 Exp2Lanes(__m256d xd)
 {
@@ -148,15 +161,7 @@ QUORVALE_VECTOR_INLINE __m128 Exp2Lanes(__m256d xd)
   const __m256i ki = _mm256_castpd_si256(kd);
   kd = _mm256_sub_pd(kd, shift);
   const __m256d r = _mm256_sub_pd(xd, kd);
-  const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
-  __m256i t = LookUpExp2(index);
-  t = _mm256_add_epi64(t, _mm256_slli_epi64(ki, 47));
-  const __m256d s = _mm256_castsi256_pd(t);
-  const __m256d z = _mm256_fmadd_pd(r, Constant(kExp2Consts[1]), Constant(kExp2Consts[2]));
-  const __m256d r2 = _mm256_mul_pd(r, r);
-  __m256d y = _mm256_fmadd_pd(r, Constant(kExp2Consts[3]), _mm256_set1_pd(1.0));
-  y = _mm256_fmadd_pd(z, r2, y);
-  return _mm256_cvtpd_ps(_mm256_mul_pd(y, s));
+  return ScaledExp2(r, ki, 1);
 }
 
 /** The fast steps for four lanes; true when a lane needs the library. */
@@ -212,15 +217,7 @@ QUORVALE_VECTOR_INLINE void Exp4(const float* in, float* out)
   const __m256i ki = _mm256_castpd_si256(kd);
   kd = _mm256_sub_pd(kd, shift);
   const __m256d r = _mm256_fmsub_pd(invLn2N, xd, kd);
-  const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
-  __m256i t = LookUpExp2(index);
-  t = _mm256_add_epi64(t, _mm256_slli_epi64(ki, 47));
-  const __m256d s = _mm256_castsi256_pd(t);
-  const __m256d z = _mm256_fmadd_pd(r, Constant(kExp2Consts[5]), Constant(kExp2Consts[6]));
-  const __m256d r2 = _mm256_mul_pd(r, r);
-  __m256d y = _mm256_fmadd_pd(r, Constant(kExp2Consts[7]), _mm256_set1_pd(1.0));
-  y = _mm256_fmadd_pd(z, r2, y);
-  _mm_storeu_ps(out, _mm256_cvtpd_ps(_mm256_mul_pd(y, s)));
+  _mm_storeu_ps(out, ScaledExp2(r, ki, 5));
   LeaveWideRegisters();
   const __m128i top = _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), 20),
                                     _mm_set1_epi32(0x7ff));

@@ -110,6 +110,19 @@ QUORVALE_VECTOR512_INLINE unsigned LogLibraryLanes(__m256i ix)
   return SpecialLanes(ix) | _mm256_cmpeq_epi32_mask(ix, _mm256_set1_epi32(0x3f800000));
 }
 
+/** The common end of expf and powf's 2^x: 2^(k/32) from the table and the shifted integer ki, times the
+ * polynomial in the remainder r whose coefficients start at kExp2Consts[first]. */
+QUORVALE_VECTOR512_INLINE __m256 ScaledExp2(__m512d r, __m512i ki, int first)
+{
+  const __m512i index = _mm512_and_si512(ki, _mm512_set1_epi64(31));
+  const __m512d s = _mm512_castsi512_pd(_mm512_add_epi64(LookUpExp2(index), _mm512_slli_epi64(ki, 47)));
+  const __m512d z = _mm512_fmadd_pd(r, Constant(kExp2Consts[first]), Constant(kExp2Consts[first + 1]));
+  const __m512d r2 = _mm512_mul_pd(r, r);
+  __m512d y = _mm512_fmadd_pd(r, Constant(kExp2Consts[first + 2]), _mm512_set1_pd(1.0));
+  y = _mm512_fmadd_pd(z, r2, y);
+  return _mm512_cvtpd_ps(_mm512_mul_pd(y, s));
+}
+
 /** 2^xd for eight lanes with |xd| well inside the float range: powf's final step. */
 QUORVALE_VECTOR512_INLINE __m256 Exp2Fast(__m512d xd)
 {
@@ -118,13 +131,7 @@ QUORVALE_VECTOR512_INLINE __m256 Exp2Fast(__m512d xd)
   const __m512i ki = _mm512_castpd_si512(kd);
   kd = _mm512_sub_pd(kd, shift);
   const __m512d r = _mm512_sub_pd(xd, kd);
-  const __m512i index = _mm512_and_si512(ki, _mm512_set1_epi64(31));
-  const __m512d s = _mm512_castsi512_pd(_mm512_add_epi64(LookUpExp2(index), _mm512_slli_epi64(ki, 47)));
-  const __m512d z = _mm512_fmadd_pd(r, Constant(kExp2Consts[1]), Constant(kExp2Consts[2]));
-  const __m512d r2 = _mm512_mul_pd(r, r);
-  __m512d y = _mm512_fmadd_pd(r, Constant(kExp2Consts[3]), _mm512_set1_pd(1.0));
-  y = _mm512_fmadd_pd(z, r2, y);
-  return _mm512_cvtpd_ps(_mm512_mul_pd(y, s));
+  return ScaledExp2(r, ki, 1);
 }
 
 /** log2 of eight positive normal floats in double precision: powf's first step. */
@@ -192,13 +199,7 @@ QUORVALE_VECTOR512_INLINE void Exp8(const float* in, float* out, __mmask8 mask)
   const __m512i ki = _mm512_castpd_si512(kd);
   kd = _mm512_sub_pd(kd, shift);
   const __m512d r = _mm512_fmsub_pd(invLn2N, xd, kd);
-  const __m512i index = _mm512_and_si512(ki, _mm512_set1_epi64(31));
-  const __m512d s = _mm512_castsi512_pd(_mm512_add_epi64(LookUpExp2(index), _mm512_slli_epi64(ki, 47)));
-  const __m512d z = _mm512_fmadd_pd(r, Constant(kExp2Consts[5]), Constant(kExp2Consts[6]));
-  const __m512d r2 = _mm512_mul_pd(r, r);
-  __m512d y = _mm512_fmadd_pd(r, Constant(kExp2Consts[7]), _mm512_set1_pd(1.0));
-  y = _mm512_fmadd_pd(z, r2, y);
-  Store(out, mask, _mm512_cvtpd_ps(_mm512_mul_pd(y, s)));
+  Store(out, mask, ScaledExp2(r, ki, 5));
   // Beyond about 88 in magnitude, infinities and NaN: the library's own special handling.
   const __m256i top =
       _mm256_and_si256(_mm256_srli_epi32(_mm256_castps_si256(x), 20), _mm256_set1_epi32(0x7ff));
