@@ -266,7 +266,7 @@ void Quorvale::ProcessSamples(int nFrames)
   StereoPair dry[kChunk];
   StereoPair centres[kChunk][kNumBands];
   float gains[kChunk][kNumBands];
-  float sidePowers[kChunk][kNumBands]; // set and read only for gains above 0.1 and below 1, as are the next
+  float sidePowers[kChunk][kNumBands]; // used only for gains above 0.1 and below 1, as are the next
   float midPowers[kChunk][kNumBands];
   float mathIn[kChunk * kNumBands];
   float mathIn2[kChunk * kNumBands];
@@ -447,7 +447,8 @@ void Quorvale::ProcessSamples(int nFrames)
 
       if constexpr (!kExtSC)
       {
-        // Gains of 1 and at most 0.1 keep powers of 1, which the output's arithmetic then leaves exact.
+        // Powers of 1 where none is computed (gains of 1 or at most 0.1), so that the output reads only set
+        // values; it uses them for gains above 0.1 and below 1 alone.
         int powers = 0;
         for (int at = 0; at < count * kNumBands; ++at)
         {
@@ -465,14 +466,6 @@ void Quorvale::ProcessSamples(int nFrames)
           (&sidePowers[0][0])[mathAt[m]] = mathOut[m];
           (&midPowers[0][0])[mathAt[m]] = mathOut2[m];
         }
-      }
-    }
-    else if constexpr (!kExtSC)
-    {
-      for (int at = 0; at < count * kNumBands; ++at)
-      {
-        (&sidePowers[0][0])[at] = 1.f;
-        (&midPowers[0][0])[at] = 1.f;
       }
     }
 
