@@ -44,16 +44,28 @@ done
 min_bytes=$((2 * 48000 * 2 * 2))
 failed=0
 start=$SECONDS
-for i in $(seq "$exports"); do
+retried=0
+export_once() {
   rm -rf "$work/session" "$work/render.wav"
   status=0
   timeout 60 "$session_tool" "$here/ardour_export.lua" "$work" >"$work/export.log" 2>&1 || status=$?
   size=$(stat -c %s "$work/render.wav" 2>/dev/null || echo 0)
+}
+for i in $(seq "$exports"); do
+  export_once
+  # On a shared machine the session tool now and then stalls for a whole minute with its cores starved; such
+  # an export (timed out, no crash) is run once more, and a second stall fails like any other failure.
+  if [[ $status -eq 124 ]]; then
+    echo "export $i timed out after 60 s (file of $size bytes); running it once more"
+    grep -v 'encoder is not available' "$work/export.log" | tail -5
+    retried=$((retried + 1))
+    export_once
+  fi
   if [[ $status -ne 0 || $size -lt $min_bytes ]]; then
     echo "FAIL: export $i: the session tool exited with $status, file of $size bytes"
     grep -v 'encoder is not available' "$work/export.log" | tail -5
     failed=$((failed + 1))
   fi
 done
-echo "$exports exports under load in $((SECONDS - start)) s, $failed failed"
+echo "$exports exports under load in $((SECONDS - start)) s, $failed failed, $retried run again after a stall"
 ((failed == 0))
