@@ -6,7 +6,7 @@
 #include "Config.h"
 #include "IByteChunk.h"
 #include "ParamGate.h"
-#include "graphics/IGEditorDelegate.h"
+#include "IGEditorDelegate.h"
 
 namespace iplug
 {
