@@ -1,4 +1,4 @@
-// The module hooks that the module entry and exit call (platform/vst3/ModuleMain.cpp): the first entry
+// The module hooks that the module entry and exit call (platform/vst3/sdk/ModuleMain.cpp): the first entry
 // calls InitModule, the exit that balances it DeinitModule. The module needs no set-up or tear-down.
 
 bool InitModule()
