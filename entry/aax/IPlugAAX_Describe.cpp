@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "AAX_CEffectGUI_IPLUG.h"
 #include "AAX_HostServices.h"
 #include "AAX_ICollection.h"
 #include "IPlugAAX_Parameters.h"
 #include "QuorvaleConfig.h"
-#include "aax/AAX_CEffectGUI_IPLUG.h"
 
 using iplug::AAX_SIPlugSetupInfo;
 using iplug::IOConfig;

@@ -5,8 +5,8 @@
 
 #include "Config.h"
 #include "IByteChunk.h"
-#include "ParamGate.h"
 #include "IGEditorDelegate.h"
+#include "ParamGate.h"
 
 namespace iplug
 {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Config.h"
+#include "IPlugAAX_Parameters.h"
 #include "IPlugAPIBase.h"
 #include "IPlugProcessor.h"
-#include "aax/IPlugAAX_Parameters.h"
 
 namespace iplug
 {
