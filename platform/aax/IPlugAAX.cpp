@@ -59,17 +59,11 @@ AAX_Result IPlugAAX::EffectInit()
   // Master Bypass through its pointer).
   if (!mMasterBypass.load(std::memory_order_acquire))
   {
-    HostParameter& masterBypass = AddHostParameter(kMasterBypassID, "Master Bypass", 2, true, 0.0);
-    masterBypass.mOffText = "bypass";
-    masterBypass.mOnText = "on";
+    auto masterBypassDefinition = std::make_unique<IParam>();
+    masterBypassDefinition->InitEnum("Master Bypass", 0, 2, "", IParam::kFlagsNone, "", {"bypass", "on"});
+    HostParameter& masterBypass = AddHostParameter(kMasterBypassID, std::move(masterBypassDefinition));
     for (int i = 0; i < NParams(); ++i)
-    {
-      const IParam* param = GetParam(i);
-      const int numSteps =
-          param->GetStepped() ? static_cast<int>(std::lround(param->GetRange() / param->GetStep())) + 1 : 0;
-      mParamsByIndex.push_back(&AddHostParameter(HostParameterID(i).c_str(), param->GetName(), numSteps,
-                                                 param->GetCanAutomate(), param->GetNormalized()));
-    }
+      mParamsByIndex.push_back(&AddHostParameter(HostParameterID(i).c_str(), *GetParam(i)));
     mMasterBypass.store(&masterBypass, std::memory_order_release);
   }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "AAX_Exception.h"
+#include "IPlugAAX_ParameterText.h"
 
 namespace iplug
 {
@@ -167,7 +168,7 @@ AAX_Result AAX_CIPlugParameters::GetParameterName(const char* paramID, char* nam
   if (!name || capacity <= 0) return AAX_ERROR_NULL_OBJECT;
   const HostParameter* param = FindHostParameter(paramID);
   if (!param) return AAX_ERROR_INVALID_PARAMETER_ID;
-  CopyText(param->mName, name, capacity);
+  CopyText(param->mParam->GetName(), name, capacity);
   return AAX_SUCCESS;
 }
 
@@ -189,18 +190,94 @@ AAX_Result AAX_CIPlugParameters::SetParameterNormalizedValue(const char* paramID
   return AAX_SUCCESS;
 }
 
-AAX_CIPlugParameters::HostParameter& AAX_CIPlugParameters::AddHostParameter(const char* id, const char* name,
-                                                                            int numSteps, bool automatable,
-                                                                            double defaultNormalized)
+AAX_Result AAX_CIPlugParameters::GetParameterNumberOfSteps(const char* paramID, int32_t* numSteps) const
 {
-  auto param = std::make_unique<HostParameter>();
-  param->mID = id;
-  param->mName = name;
-  param->mNumSteps = numSteps;
-  param->mAutomatable = automatable;
-  param->mNormalized.store(defaultNormalized, std::memory_order_release);
-  mHostParams.push_back(std::move(param));
+  if (!numSteps) return AAX_ERROR_NULL_OBJECT;
+  const HostParameter* param = FindHostParameter(paramID);
+  if (!param) return AAX_ERROR_INVALID_PARAMETER_ID;
+  const IParam& definition = *param->mParam;
+  *numSteps = definition.GetStepped() && definition.GetStep() > 0.0
+                  ? static_cast<int32_t>(std::lround(definition.GetRange() / definition.GetStep())) + 1
+                  : 0;
+  return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CIPlugParameters::GetParameterIsAutomatable(const char* paramID,
+                                                           AAX_CBoolean* automatable) const
+{
+  if (!automatable) return AAX_ERROR_NULL_OBJECT;
+  const HostParameter* param = FindHostParameter(paramID);
+  if (!param) return AAX_ERROR_INVALID_PARAMETER_ID;
+  *automatable = param->mParam->GetCanAutomate() ? 1 : 0;
+  return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CIPlugParameters::GetParameterDefaultNormalizedValue(const char* paramID, double* value) const
+{
+  if (!value) return AAX_ERROR_NULL_OBJECT;
+  const HostParameter* param = FindHostParameter(paramID);
+  if (!param) return AAX_ERROR_INVALID_PARAMETER_ID;
+  *value = param->mParam->GetDefault(true);
+  return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CIPlugParameters::GetParameterValueString(const char* paramID, double normalizedValue,
+                                                         int32_t maxLength, char* text,
+                                                         int32_t capacity) const
+{
+  if (!text || capacity <= 0) return AAX_ERROR_NULL_OBJECT;
+  const HostParameter* param = FindHostParameter(paramID);
+  if (!param) return AAX_ERROR_INVALID_PARAMETER_ID;
+  // Only a normalised value has a text; NaN fails both comparisons.
+  if (maxLength <= 0 || !(normalizedValue >= 0.0 && normalizedValue <= 1.0))
+    return AAX_ERROR_INVALID_ARGUMENT;
+  const IParam& definition = *param->mParam;
+  const int bound = std::min(maxLength, capacity - 1);
+  CopyText(ValueTextOfLength(definition, definition.FromNormalized(normalizedValue), bound), text, capacity);
+  return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CIPlugParameters::GetParameterValueFromString(const char* paramID, const char* text,
+                                                             double* normalizedValue) const
+{
+  if (!text || !normalizedValue) return AAX_ERROR_NULL_OBJECT;
+  const HostParameter* param = FindHostParameter(paramID);
+  if (!param) return AAX_ERROR_INVALID_PARAMETER_ID;
+  const std::optional<double> value = ValueOfText(*param->mParam, text);
+  if (!value) return AAX_ERROR_INVALID_STRING_CONVERSION;
+  *normalizedValue = param->mParam->ToNormalized(*value);
+  return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CIPlugParameters::GetParameterNameOfLength(const char* paramID, int32_t length, char* name,
+                                                          int32_t capacity) const
+{
+  if (!name || capacity <= 0) return AAX_ERROR_NULL_OBJECT;
+  const HostParameter* param = FindHostParameter(paramID);
+  if (!param) return AAX_ERROR_INVALID_PARAMETER_ID;
+  if (length <= 0) return AAX_ERROR_INVALID_ARGUMENT;
+  CopyText(CutText(param->mParam->GetName(), std::min(length, capacity - 1)), name, capacity);
+  return AAX_SUCCESS;
+}
+
+AAX_CIPlugParameters::HostParameter& AAX_CIPlugParameters::AddHostParameter(const char* id,
+                                                                            const IParam& param)
+{
+  auto hostParam = std::make_unique<HostParameter>();
+  hostParam->mID = id;
+  hostParam->mParam = &param;
+  hostParam->mNormalized.store(param.GetNormalized(), std::memory_order_release);
+  mHostParams.push_back(std::move(hostParam));
   return *mHostParams.back();
+}
+
+AAX_CIPlugParameters::HostParameter& AAX_CIPlugParameters::AddHostParameter(const char* id,
+                                                                            std::unique_ptr<IParam> ownParam)
+{
+  HostParameter& hostParam = AddHostParameter(id, *ownParam);
+  hostParam.mNormalized.store(ownParam->GetDefault(true), std::memory_order_release);
+  hostParam.mOwnParam = std::move(ownParam);
+  return hostParam;
 }
 
 AAX_CIPlugParameters::HostParameter* AAX_CIPlugParameters::FindHostParameter(const char* id) const

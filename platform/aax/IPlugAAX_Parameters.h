@@ -8,6 +8,7 @@
 #include "AAX_HostInterfaces.h"
 #include "AAX_ICollection.h"
 #include "AAX_ModuleObjects.h"
+#include "IParam.h"
 #include "IPlugProcessor.h"
 
 class AAX_IRenderTarget
@@ -94,16 +95,24 @@ public:
   AAX_Result GetParameterName(const char* paramID, char* name, int32_t capacity) const override;
   AAX_Result GetParameterNormalizedValue(const char* paramID, double* value) const override;
   AAX_Result SetParameterNormalizedValue(const char* paramID, double value) override;
+  AAX_Result GetParameterNumberOfSteps(const char* paramID, int32_t* numSteps) const override;
+  AAX_Result GetParameterIsAutomatable(const char* paramID, AAX_CBoolean* automatable) const override;
+  AAX_Result GetParameterDefaultNormalizedValue(const char* paramID, double* value) const override;
+  AAX_Result GetParameterValueString(const char* paramID, double normalizedValue, int32_t maxLength,
+                                     char* text, int32_t capacity) const override;
+  AAX_Result GetParameterValueFromString(const char* paramID, const char* text,
+                                         double* normalizedValue) const override;
+  AAX_Result GetParameterNameOfLength(const char* paramID, int32_t length, char* name,
+                                      int32_t capacity) const override;
 
 protected:
-  /** A parameter as the host sees it. Its value is read on the audio thread (Master Bypass). */
+  /** A parameter as the host sees it: its definition (name, steps, automation flag, default, texts and unit)
+   * is an IParam's. Its value is read on the audio thread (Master Bypass). */
   struct HostParameter
   {
     std::string mID;
-    std::string mName;
-    int mNumSteps = 0; // 0: continuous
-    bool mAutomatable = true;
-    std::string mOffText, mOnText; // two-step parameters only
+    const IParam* mParam = nullptr;
+    std::unique_ptr<IParam> mOwnParam; // the definition of a parameter of the wrapper's own
     std::atomic<double> mNormalized{0.0};
   };
 
@@ -113,8 +122,10 @@ protected:
   virtual void UpdateParameterNormalizedValue(HostParameter& param, double value) = 0;
 
   AAX_IController* Controller() const { return mController; }
-  HostParameter& AddHostParameter(const char* id, const char* name, int numSteps, bool automatable,
-                                  double defaultNormalized);
+  /** A host parameter that stands for a plug-in parameter, at its current value. */
+  HostParameter& AddHostParameter(const char* id, const IParam& param);
+  /** A host parameter of the wrapper's own, defined by ownParam, at its default. */
+  HostParameter& AddHostParameter(const char* id, std::unique_ptr<IParam> ownParam);
   HostParameter* FindHostParameter(const char* id) const;
 
 private:

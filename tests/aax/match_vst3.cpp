@@ -1,23 +1,30 @@
 // Compares the AAX build's rendering of the scenario (written by the Windows test host under Wine) with the
 // VST 3 build's rendering of the same input and settings, made here through the VST 3 bundle. The two C
 // libraries differ in their last bits, so the outputs agree within a small tolerance, not exactly.
+// Compares too what the AAX host read of the parameters (aax-parameters.txt) with what a VST 3 host reads of
+// the same 37: names, steps, automation, defaults, display texts with units, and the values of those texts.
 //
-//   quorvale_aax_match <folder with aax-<rate>.f32>
+//   quorvale_aax_match <folder with aax-<rate>.f32 and aax-parameters.txt>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "RenderScenario.h"
 #include "TestHost.h"
+#include "pluginterfaces/base/ustring.h"
 
 namespace
 {
 // Largest difference allowed between the two builds' output samples (about -100 dBFS).
 constexpr double kTolerance = 1e-5;
+// The plug-in's own parameters, VST 3 identifiers 0 to 36, AAX identifiers "1" to "37".
+constexpr int kPluginParams = 37;
 
 bool ReadRaw(const std::string& path, std::vector<float>& left, std::vector<float>& right)
 {
@@ -54,13 +61,102 @@ void RenderVST3(float rate, const std::vector<float>& inL, const std::vector<flo
     outR.insert(outR.end(), resultR.begin(), resultR.end());
   }
 }
+std::vector<std::string> SplitTabs(const std::string& line)
+{
+  std::vector<std::string> fields;
+  std::stringstream stream(line);
+  std::string field;
+  while (std::getline(stream, field, '\t'))
+    fields.push_back(field);
+  return fields;
+}
+
+/** Every line of the AAX table agrees with the VST 3 controller; false, with the differences printed, when
+ * one does not or the table is not complete. */
+bool ParametersMatchVST3(const std::string& tablePath)
+{
+  using namespace Steinberg::Vst;
+  std::ifstream table(tablePath);
+  if (!table)
+  {
+    std::printf("no AAX parameter table found\n");
+    return false;
+  }
+  testhost::Plugin plugin;
+  plugin.Initialize();
+  IEditController& controller = *plugin.controller;
+  std::map<ParamID, ParameterInfo> infos;
+  for (Steinberg::int32 i = 0; i < controller.getParameterCount(); ++i)
+  {
+    ParameterInfo info{};
+    if (controller.getParameterInfo(i, info) == Steinberg::kResultOk) infos[info.id] = info;
+  }
+
+  bool ok = true;
+  const auto fail = [&ok](const std::string& what)
+  {
+    ok = false;
+    std::printf("parameters differ: %s\n", what.c_str());
+  };
+  int params = 0, texts = 0;
+  bool masterBypass = false;
+  for (std::string line; std::getline(table, line);)
+  {
+    const std::vector<std::string> f = SplitTabs(line);
+    if (f.size() < 5) continue;
+    if (f[1] == "MasterBypassID")
+    {
+      masterBypass = masterBypass || f[0] == "param";
+      continue; // the AAX wrapper's own; the Windows host checks it
+    }
+    const ParamID id = static_cast<ParamID>(std::stoi(f[1]) - 1);
+    const auto found = infos.find(id);
+    if (found == infos.end() || id >= static_cast<ParamID>(kPluginParams))
+    {
+      fail("AAX parameter " + f[1] + " has no VST 3 parameter " + std::to_string(id));
+      continue;
+    }
+    const ParameterInfo& info = found->second;
+    const std::string units = testhost::ToUtf8(info.units);
+    if (f[0] == "param" && f.size() == 6)
+    {
+      ++params;
+      const int steps = info.stepCount > 0 ? info.stepCount + 1 : 0;
+      const bool automatable = (info.flags & ParameterInfo::kCanAutomate) != 0;
+      if (f[2] != testhost::ToUtf8(info.title)) fail(f[1] + " name " + f[2]);
+      if (std::stoi(f[3]) != steps) fail(f[1] + " steps " + f[3] + ", VST 3 " + std::to_string(steps));
+      if ((std::stoi(f[4]) == 1) != automatable) fail(f[1] + " automatable " + f[4]);
+      if (std::fabs(std::stod(f[5]) - info.defaultNormalizedValue) > 1e-12) fail(f[1] + " default " + f[5]);
+    }
+    else if (f[0] == "text")
+    {
+      ++texts;
+      const double normalized = std::stod(f[2]);
+      String128 vstText{};
+      controller.getParamStringByValue(id, normalized, vstText);
+      const std::string expected = testhost::ToUtf8(vstText) + (units.empty() ? "" : " " + units);
+      if (f[3] != expected) fail(f[1] + " at " + f[2] + ": AAX '" + f[3] + "', VST 3 '" + expected + "'");
+      String128 typed{};
+      Steinberg::UString(typed, 128).fromAscii(f[3].c_str());
+      ParamValue vstValue = -1.0;
+      controller.getParamValueByString(id, typed, vstValue);
+      if (std::fabs(std::stod(f[4]) - vstValue) > 1e-12)
+        fail(f[1] + " '" + f[3] + "' reads as " + f[4] + ", VST 3 " + std::to_string(vstValue));
+    }
+  }
+  std::printf("parameters: %d, and %d value texts, compared with the VST 3 host's\n", params, texts);
+  if (params != kPluginParams || !masterBypass)
+    fail("the table lists " + std::to_string(params) + " of 37 and " + (masterBypass ? "" : "no ") +
+         "Master Bypass");
+  return ok;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
   if (argc < 2)
   {
-    std::printf("usage: %s <folder with aax-<rate>.f32>\n", argv[0]);
+    std::printf("usage: %s <folder with aax-<rate>.f32 and aax-parameters.txt>\n", argv[0]);
     return 2;
   }
   std::vector<float> inL, inR;
@@ -93,5 +189,6 @@ int main(int argc, char** argv)
         tag.c_str(), largest, largestRounded, peak);
     ok = ok && largest <= kTolerance && peak > 0.1;
   }
+  ok = ParametersMatchVST3(std::string(argv[1]) + "/aax-parameters.txt") && ok;
   return ok ? 0 : 1;
 }

@@ -1,9 +1,10 @@
-// The render callback while a host thread updates parameters, toggles Master Bypass and restores chunks;
-// run under ThreadSanitizer by the test script.
+// The render callback while a host thread updates parameters, toggles Master Bypass and restores chunks and
+// another reads the parameters' texts; run under ThreadSanitizer by the test script.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,22 @@ TEST(AAXWrapperThreads, RenderWhileTheHostChangesEverything)
         }
       });
 
+  std::atomic<bool> textsRead{true};
+  std::thread display(
+      [&]
+      {
+        while (!done.load())
+          for (int i = 0; i <= kNumParams; ++i)
+          {
+            const std::string id = i == 0 ? iplug::IPlugAAX::kMasterBypassID : std::to_string(i);
+            char text[32];
+            double normalized = 0.0;
+            if (effect->GetParameterValueString(id.c_str(), 0.5, 16, text, sizeof text) != AAX_SUCCESS ||
+                effect->GetParameterValueFromString(id.c_str(), text, &normalized) != AAX_SUCCESS)
+              textsRead.store(false);
+          }
+      });
+
   for (int round = 0; round < 200 || rendered.load() < 300; ++round)
   {
     const double value = (round % 10) / 9.0;
@@ -59,7 +76,9 @@ TEST(AAXWrapperThreads, RenderWhileTheHostChangesEverything)
   }
   done.store(true);
   audio.join();
+  display.join();
   EXPECT_TRUE(finite.load());
+  EXPECT_TRUE(textsRead.load());
   effect->Release();
 }
 

@@ -10,17 +10,20 @@ using AAX_CTypeID = uint32_t;
 using AAX_CPropertyValue = int32_t;
 using AAX_CFieldIndex = int32_t;
 using AAX_CSampleRate = float;
+using AAX_CBoolean = uint8_t;
 
 enum AAX_EError : AAX_Result
 {
   AAX_SUCCESS = 0,
   AAX_ERROR_INVALID_PARAMETER_ID = -20001,
+  AAX_ERROR_INVALID_STRING_CONVERSION = -20002,
   AAX_ERROR_NULL_OBJECT = -20004,
   AAX_ERROR_INVALID_CHUNK_INDEX = -20006,
   AAX_ERROR_INVALID_CHUNK_ID = -20007,
   AAX_ERROR_UNIMPLEMENTED = -20009,
   AAX_ERROR_NOT_INITIALIZED = -20011,
   AAX_ERROR_UNKNOWN_EXCEPTION = -20042,
+  AAX_ERROR_INVALID_ARGUMENT = -20043,
 };
 
 /** The result's name, e.g. "AAX_ERROR_NULL_OBJECT"; "AAX_RESULT_UNNAMED" for a value without one. */

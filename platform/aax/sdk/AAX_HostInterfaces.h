@@ -125,6 +125,21 @@ public:
   virtual AAX_Result GetParameterNormalizedValue(const char* paramID, double* value) const = 0;
   /** A host update of a parameter. */
   virtual AAX_Result SetParameterNormalizedValue(const char* paramID, double value) = 0;
+  /** The number of values a stepped parameter takes (2 for a switch); 0 for a continuous one. */
+  virtual AAX_Result GetParameterNumberOfSteps(const char* paramID, int32_t* numSteps) const = 0;
+  /** 1 when the host may automate the parameter, else 0. */
+  virtual AAX_Result GetParameterIsAutomatable(const char* paramID, AAX_CBoolean* automatable) const = 0;
+  virtual AAX_Result GetParameterDefaultNormalizedValue(const char* paramID, double* value) const = 0;
+  /** The display text of a normalised value (0 to 1) with its unit, at most maxLength characters, copied
+   * terminated into text (capacity bytes). */
+  virtual AAX_Result GetParameterValueString(const char* paramID, double normalizedValue, int32_t maxLength,
+                                             char* text, int32_t capacity) const = 0;
+  /** The normalised value of a display text, with or without its unit. */
+  virtual AAX_Result GetParameterValueFromString(const char* paramID, const char* text,
+                                                 double* normalizedValue) const = 0;
+  /** The parameter's name cut to at most length characters, copied terminated into name (capacity bytes). */
+  virtual AAX_Result GetParameterNameOfLength(const char* paramID, int32_t length, char* name,
+                                              int32_t capacity) const = 0;
 
   virtual AAX_Result GetNumberOfChunks(int32_t* count) const = 0;
   virtual AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* chunkID) const = 0;

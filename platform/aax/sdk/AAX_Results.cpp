@@ -8,6 +8,8 @@ const char* AAX_ResultName(AAX_Result result)
     return "AAX_SUCCESS";
   case AAX_ERROR_INVALID_PARAMETER_ID:
     return "AAX_ERROR_INVALID_PARAMETER_ID";
+  case AAX_ERROR_INVALID_STRING_CONVERSION:
+    return "AAX_ERROR_INVALID_STRING_CONVERSION";
   case AAX_ERROR_NULL_OBJECT:
     return "AAX_ERROR_NULL_OBJECT";
   case AAX_ERROR_INVALID_CHUNK_INDEX:
@@ -20,6 +22,8 @@ const char* AAX_ResultName(AAX_Result result)
     return "AAX_ERROR_NOT_INITIALIZED";
   case AAX_ERROR_UNKNOWN_EXCEPTION:
     return "AAX_ERROR_UNKNOWN_EXCEPTION";
+  case AAX_ERROR_INVALID_ARGUMENT:
+    return "AAX_ERROR_INVALID_ARGUMENT";
   default:
     return "AAX_RESULT_UNNAMED";
   }

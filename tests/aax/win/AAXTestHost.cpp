@@ -4,7 +4,8 @@
 //   quorvale_aax_test_host <Quorvale.aaxplugin> <output folder> [<resources folder>]
 //
 // Writes the rendered scenario (RenderScenario.h) at each sample rate as raw 32-bit floats, left then right,
-// to <output folder>/aax-<rate>.f32 for the comparison with the VST 3 build. Exit code 0 when every check
+// to <output folder>/aax-<rate>.f32, and lists the parameters as the host reads them into
+// <output folder>/aax-parameters.txt, for the comparison with the VST 3 build. Exit code 0 when every check
 // held.
 
 #include <windows.h>
@@ -239,6 +240,101 @@ void CheckMasterBypass(AAX_CreateEffectParametersProc create, AAX_CProcessProc p
   Check(AllFinite(outL) && AllFinite(outR), "processing resumes after Master Bypass");
 }
 
+std::string ValueText(AAX_IEffectParameters& effect, const char* id, double normalized, int32_t maxLength)
+{
+  char text[128];
+  const AAX_Result result = effect.GetParameterValueString(id, normalized, maxLength, text, sizeof text);
+  Check(result == AAX_SUCCESS, std::string("value text of ") + id);
+  return result == AAX_SUCCESS ? text : "";
+}
+
+/** Lists the host parameters with what a host reads of each, checks the texts' bounds and round trips and the
+ * refusals of bad queries, and writes the table <output folder>/aax-parameters.txt for the comparison with
+ * what a VST 3 host sees (tab-separated lines):
+ *   param <id> <name> <steps> <automatable> <default normalised>
+ *   text  <id> <normalised> <text> <normalised read back from the text> */
+void ListParameters(AAX_CreateEffectParametersProc create, const std::string& outDir)
+{
+  Instance instance(create, 44100.f);
+  if (!instance.effect) return;
+  AAX_IEffectParameters& effect = *instance.effect;
+  std::ofstream table(outDir + "\\aax-parameters.txt");
+  int32_t count = 0;
+  Check(effect.GetNumberOfParameters(&count) == AAX_SUCCESS && count == 38, "38 host parameters");
+  std::printf("%-15s %-14s %5s %5s %9s  %s\n", "id", "name", "steps", "auto", "default",
+              "texts at 0, 0.5, 1");
+  for (int32_t index = 0; index < count; ++index)
+  {
+    char id[32] = "", name[64] = "";
+    int32_t steps = -1;
+    AAX_CBoolean automatable = 0;
+    double defaultValue = -1.0;
+    Check(effect.GetParameterIDFromIndex(index, id, sizeof id) == AAX_SUCCESS &&
+              effect.GetParameterName(id, name, sizeof name) == AAX_SUCCESS &&
+              effect.GetParameterNumberOfSteps(id, &steps) == AAX_SUCCESS &&
+              effect.GetParameterIsAutomatable(id, &automatable) == AAX_SUCCESS &&
+              effect.GetParameterDefaultNormalizedValue(id, &defaultValue) == AAX_SUCCESS,
+          "queries of parameter " + std::to_string(index));
+    std::printf("%-15s %-14s %5d %5d %9.6f  %s | %s | %s\n", id, name, steps, automatable, defaultValue,
+                ValueText(effect, id, 0.0, 32).c_str(), ValueText(effect, id, 0.5, 32).c_str(),
+                ValueText(effect, id, 1.0, 32).c_str());
+    char line[256];
+    std::snprintf(line, sizeof line, "param\t%s\t%s\t%d\t%d\t%.17g\n", id, name, steps, automatable,
+                  defaultValue);
+    table << line;
+
+    for (const double normalized : {0.0, 0.1, 0.25, 0.4, 0.5, 0.6, 0.75, 0.9, 1.0})
+    {
+      const std::string text = ValueText(effect, id, normalized, 64);
+      double readBack = -1.0;
+      Check(effect.GetParameterValueFromString(id, text.c_str(), &readBack) == AAX_SUCCESS &&
+                ValueText(effect, id, readBack, 64) == text,
+            std::string("text reads back: ") + id + " " + text);
+      std::snprintf(line, sizeof line, "text\t%s\t%.17g\t%s\t%.17g\n", id, normalized, text.c_str(),
+                    readBack);
+      table << line;
+    }
+    for (int32_t length = 1; length <= 8; ++length)
+    {
+      char shortName[64] = "";
+      Check(ValueText(effect, id, 0.3, length).size() <= static_cast<size_t>(length) &&
+                effect.GetParameterNameOfLength(id, length, shortName, sizeof shortName) == AAX_SUCCESS &&
+                std::strlen(shortName) <= static_cast<size_t>(length),
+            std::string("texts within the length asked: ") + id);
+    }
+  }
+  Check(table.good(), "write the parameter table");
+
+  int32_t steps = 0;
+  AAX_CBoolean automatable = 0;
+  double defaultValue = -1.0;
+  Check(effect.GetParameterNumberOfSteps("MasterBypassID", &steps) == AAX_SUCCESS && steps == 2 &&
+            effect.GetParameterIsAutomatable("MasterBypassID", &automatable) == AAX_SUCCESS &&
+            automatable == 1 &&
+            effect.GetParameterDefaultNormalizedValue("MasterBypassID", &defaultValue) == AAX_SUCCESS &&
+            defaultValue == 0.0,
+        "Master Bypass: two steps, automatable, off");
+  Check(ValueText(effect, "MasterBypassID", 0.0, 32) == "bypass" &&
+            ValueText(effect, "MasterBypassID", 1.0, 32) == "on",
+        "Master Bypass texts");
+
+  // What a host should not ask is refused, and nothing is written.
+  char text[16] = "untouched";
+  double value = -7.0;
+  Check(effect.GetParameterNumberOfSteps("38", &steps) == AAX_ERROR_INVALID_PARAMETER_ID &&
+            effect.GetParameterValueString(nullptr, 0.5, 8, text, sizeof text) ==
+                AAX_ERROR_INVALID_PARAMETER_ID &&
+            effect.GetParameterValueFromString("0", "1", &value) == AAX_ERROR_INVALID_PARAMETER_ID,
+        "unknown identifiers refused");
+  for (const double bad : {std::nan(""), HUGE_VAL, -0.5, 1.5})
+    Check(effect.GetParameterValueString("3", bad, 8, text, sizeof text) == AAX_ERROR_INVALID_ARGUMENT,
+          "no text for a value outside 0..1");
+  for (const char* bad : {"", "abc", "nan", "1e309", "300 kHz"})
+    Check(effect.GetParameterValueFromString("3", bad, &value) == AAX_ERROR_INVALID_STRING_CONVERSION,
+          std::string("no value for the text '") + bad + "'");
+  Check(std::strcmp(text, "untouched") == 0 && value == -7.0, "refused queries write nothing");
+}
+
 void CheckVersionBlock(const std::string& dllPath)
 {
   DWORD ignored = 0;
@@ -369,6 +465,7 @@ int main(int argc, char** argv)
     }
     RenderScenarios(create, component->processProc, outDir);
     CheckMasterBypass(create, component->processProc);
+    ListParameters(create, outDir);
 
     AAX_IEffectGUI* gui = reinterpret_cast<AAX_CreateEffectGUIProc>(effect->procs[1])();
     float width = 0.f, height = 0.f;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "IParam.h"
+
+namespace iplug
+{
+
+/** The text an AAX host shows for a value of param: the display text and the unit, as a VST 3 host sees
+ * them, joined by a space. Where that is longer than maxLength the unit goes first, then the end of the
+ * display text. */
+std::string ValueTextOfLength(const IParam& param, double value, int maxLength);
+
+/** The value of a text a user typed for param: one of its item texts, or a finite number optionally
+ * followed by its unit (in any case). Nothing for any other text; the value is not constrained. */
+std::optional<double> ValueOfText(const IParam& param, const char* text);
+
+/** text cut to at most maxLength characters, without the spaces and points a cut leaves at its end. */
+std::string CutText(const std::string& text, int maxLength);
+
+} // namespace iplug

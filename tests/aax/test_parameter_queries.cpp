@@ -1,0 +1,314 @@
+// What an AAX host reads of the parameters besides names and values: steps, automation, defaults, display
+// texts bounded to a length, typed texts, shortened names, and the errors for what it should not ask.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "IPlugAAX.h"
+#include "Quorvale.h"
+#include "RecordingHost.h"
+
+namespace
+{
+using iplug::AAX_CIPlugParameters;
+using iplug::IPlugAAX;
+
+struct EffectDeleter
+{
+  void operator()(AAX_IEffectParameters* effect) const { effect->Release(); }
+};
+using EffectPtr = std::unique_ptr<AAX_IEffectParameters, EffectDeleter>;
+
+constexpr const char* kBypassID = IPlugAAX::kMasterBypassID;
+
+class AAXParameterQueries : public testing::Test
+{
+protected:
+  AAXParameterQueries() : controller(44100.f), effect(AAX_CIPlugParameters::Create())
+  {
+    EXPECT_EQ(effect->Initialize(&controller), AAX_SUCCESS);
+  }
+
+  /** Every host parameter's identifier, in the host's order. */
+  std::vector<std::string> IDs() const
+  {
+    int32_t count = 0;
+    EXPECT_EQ(effect->GetNumberOfParameters(&count), AAX_SUCCESS);
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < count; ++i)
+    {
+      char id[32];
+      EXPECT_EQ(effect->GetParameterIDFromIndex(i, id, sizeof id), AAX_SUCCESS);
+      ids.emplace_back(id);
+    }
+    return ids;
+  }
+
+  std::string Text(const std::string& id, double normalized, int32_t maxLength = 64) const
+  {
+    char text[128];
+    EXPECT_EQ(effect->GetParameterValueString(id.c_str(), normalized, maxLength, text, sizeof text),
+              AAX_SUCCESS)
+        << id << " " << normalized;
+    return text;
+  }
+
+  double FromText(const std::string& id, const char* text) const
+  {
+    double normalized = -1.0;
+    EXPECT_EQ(effect->GetParameterValueFromString(id.c_str(), text, &normalized), AAX_SUCCESS)
+        << id << " '" << text << "'";
+    return normalized;
+  }
+
+  aaxtest::RecordingController controller;
+  EffectPtr effect;
+};
+
+TEST_F(AAXParameterQueries, StepsAutomationAndDefaults)
+{
+  struct Expected
+  {
+    int32_t steps;
+    bool automatable;
+    double defaultNormalized;
+  };
+  const double lmxover = std::log(300.0 / 80.0) / std::log(4000.0 / 80.0);
+  const double mhxover = std::log(3000.0 / 160.0) / std::log(8000.0 / 160.0);
+  const double bassMono = std::log(90.0 / 20.0) / std::log(325.0 / 20.0);
+  const Expected bandMode{3, false, 0.0}, toggle{2, true, 0.0}, locked{2, false, 0.0};
+  const Expected half{0, true, 0.5}, ratio{0, true, 1.0}, offset{0, true, 0.4};
+  const Expected expected[kNumParams] = {bandMode,
+                                         {3, false, 0.0},
+                                         {0, true, lmxover},
+                                         {0, true, mhxover},
+                                         half,
+                                         half,
+                                         half,
+                                         toggle,
+                                         toggle,
+                                         toggle,
+                                         toggle,
+                                         toggle,
+                                         toggle,
+                                         half,
+                                         half,
+                                         half,
+                                         ratio,
+                                         ratio,
+                                         ratio,
+                                         offset,
+                                         offset,
+                                         offset,
+                                         toggle,
+                                         toggle,
+                                         toggle,
+                                         half,
+                                         half,
+                                         half,
+                                         toggle,
+                                         {0, true, bassMono},
+                                         toggle,
+                                         toggle,
+                                         locked,
+                                         locked,
+                                         toggle,
+                                         toggle,
+                                         half};
+
+  const std::vector<std::string> ids = IDs();
+  ASSERT_EQ(ids.size(), 1u + kNumParams);
+  ASSERT_EQ(ids[0], kBypassID);
+  for (size_t i = 0; i < ids.size(); ++i)
+  {
+    SCOPED_TRACE(ids[i]);
+    const Expected e = i == 0 ? Expected{2, true, 0.0} : expected[i - 1];
+    int32_t steps = -1;
+    AAX_CBoolean automatable = 7;
+    double defaultNormalized = -1.0;
+    ASSERT_EQ(effect->GetParameterNumberOfSteps(ids[i].c_str(), &steps), AAX_SUCCESS);
+    ASSERT_EQ(effect->GetParameterIsAutomatable(ids[i].c_str(), &automatable), AAX_SUCCESS);
+    ASSERT_EQ(effect->GetParameterDefaultNormalizedValue(ids[i].c_str(), &defaultNormalized), AAX_SUCCESS);
+    EXPECT_EQ(steps, e.steps);
+    EXPECT_EQ(automatable, e.automatable ? 1 : 0);
+    EXPECT_NEAR(defaultNormalized, e.defaultNormalized, 1e-15);
+  }
+}
+
+TEST_F(AAXParameterQueries, ValueTextsAreTheDisplayTextsWithTheirUnits)
+{
+  const struct
+  {
+    const char* id;
+    double normalized;
+    const char* text;
+  } cases[] = {
+      {kBypassID, 0.0, "bypass"}, {kBypassID, 0.49, "bypass"}, {kBypassID, 1.0, "on"},  {"1", 0.5, "2-Bands"},
+      {"1", 1.0, "1-Band"},       {"3", 0.0, "80 Hz"},         {"3", 1.0, "4000 Hz"},   {"5", 0.5, "100 %"},
+      {"14", 0.25, "0.25"},       {"17", 1.0, "10.00 : 1"},    {"20", 0.0, "-10.0 dB"}, {"29", 1.0, "Bypass"},
+      {"30", 0.0, "20 Hz"},       {"34", 1.0, "External SC"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Text(c.id, c.normalized), c.text) << c.id << " " << c.normalized;
+}
+
+TEST_F(AAXParameterQueries, TextsAreBoundedToTheLengthAsked)
+{
+  const struct
+  {
+    const char* id;
+    double normalized;
+    int32_t maxLength;
+    int32_t capacity;
+    const char* text;
+  } cases[] = {
+      {"3", 1.0, 7, 32, "4000 Hz"},   {"3", 1.0, 6, 32, "4000"}, // the unit goes first
+      {"20", 0.0, 4, 32, "-10"},                                 // and no point is left hanging
+      {"17", 1.0, 6, 32, "10.00"},    {"34", 1.0, 8, 32, "External"},
+      {"34", 1.0, 32, 5, "Exte"}, // the buffer bounds it too
+      {kBypassID, 0.0, 3, 32, "byp"},
+  };
+  for (const auto& c : cases)
+  {
+    char text[40];
+    std::memset(text, '#', sizeof text);
+    ASSERT_EQ(effect->GetParameterValueString(c.id, c.normalized, c.maxLength, text, c.capacity),
+              AAX_SUCCESS);
+    EXPECT_STREQ(text, c.text) << c.id << " max " << c.maxLength;
+    EXPECT_EQ(text[c.capacity], '#') << "written past the buffer";
+  }
+
+  // Every text of every parameter, at every length a host may ask.
+  for (const std::string& id : IDs())
+    for (int32_t length = 1; length <= 12; ++length)
+      for (const double normalized : {0.0, 0.3, 0.61, 1.0})
+      {
+        char text[64], name[64];
+        ASSERT_EQ(effect->GetParameterValueString(id.c_str(), normalized, length, text, sizeof text),
+                  AAX_SUCCESS);
+        EXPECT_LE(std::strlen(text), static_cast<size_t>(length)) << id << " " << text;
+        EXPECT_GT(std::strlen(text), 0u) << id;
+        ASSERT_EQ(effect->GetParameterNameOfLength(id.c_str(), length, name, sizeof name), AAX_SUCCESS);
+        EXPECT_LE(std::strlen(name), static_cast<size_t>(length)) << id << " " << name;
+      }
+
+  const struct
+  {
+    const char* id;
+    int32_t length;
+    const char* name;
+  } names[] = {
+      {kBypassID, 32, "Master Bypass"}, {kBypassID, 6, "Master"}, {"10", 8, "H-Width"}, {"3", 4, "LMXo"}};
+  for (const auto& n : names)
+  {
+    char name[32];
+    ASSERT_EQ(effect->GetParameterNameOfLength(n.id, n.length, name, sizeof name), AAX_SUCCESS);
+    EXPECT_STREQ(name, n.name);
+  }
+}
+
+TEST_F(AAXParameterQueries, TextsTurnBackIntoTheirValues)
+{
+  // What the host shows reads back as the value it shows, for every parameter.
+  for (const std::string& id : IDs())
+    for (const double normalized : {0.0, 0.25, 0.5, 0.75, 1.0})
+    {
+      const std::string text = Text(id, normalized);
+      EXPECT_EQ(Text(id, FromText(id, text.c_str())), text) << id;
+    }
+
+  iplug::IPlugAAX* plug = dynamic_cast<Quorvale*>(effect.get());
+  ASSERT_NE(plug, nullptr);
+  const auto normalizedOf = [&](int paramIdx, double value)
+  { return plug->GetParam(paramIdx)->ToNormalized(value); };
+  const struct
+  {
+    const char* id;
+    const char* text;
+    double normalized;
+  } typed[] = {
+      {kBypassID, "bypass", 0.0},
+      {kBypassID, "on", 1.0},
+      {kBypassID, "1", 1.0},
+      {"1", "1-Band", 1.0},
+      {"1", "1", 0.5},
+      {"3", "1000 Hz", normalizedOf(kLMXover, 1000.0)},
+      {"3", " 1000hz ", normalizedOf(kLMXover, 1000.0)},
+      {"3", "1000", normalizedOf(kLMXover, 1000.0)},
+      {"3", "5000 Hz", 1.0}, // beyond the range: its end
+      {"3", "-3", 0.0},
+      {"17", "4 : 1", normalizedOf(kLRatio, 4.0)},
+      {"20", "2.5dB", normalizedOf(kLOffset, 2.5)},
+  };
+  for (const auto& t : typed)
+    EXPECT_DOUBLE_EQ(FromText(t.id, t.text), t.normalized) << t.id << " '" << t.text << "'";
+}
+
+TEST_F(AAXParameterQueries, BadQueriesAreRefusedAndWriteNothing)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  char text[32] = "untouched";
+  double value = -7.0;
+  int32_t steps = -7;
+  AAX_CBoolean flag = 7;
+
+  for (const char* unknown : {"0", "38", "", "MasterBypass", static_cast<const char*>(nullptr)})
+  {
+    SCOPED_TRACE(unknown ? unknown : "null");
+    EXPECT_EQ(effect->GetParameterNumberOfSteps(unknown, &steps), AAX_ERROR_INVALID_PARAMETER_ID);
+    EXPECT_EQ(effect->GetParameterIsAutomatable(unknown, &flag), AAX_ERROR_INVALID_PARAMETER_ID);
+    EXPECT_EQ(effect->GetParameterDefaultNormalizedValue(unknown, &value), AAX_ERROR_INVALID_PARAMETER_ID);
+    EXPECT_EQ(effect->GetParameterValueString(unknown, 0.5, 8, text, sizeof text),
+              AAX_ERROR_INVALID_PARAMETER_ID);
+    EXPECT_EQ(effect->GetParameterValueFromString(unknown, "1", &value), AAX_ERROR_INVALID_PARAMETER_ID);
+    EXPECT_EQ(effect->GetParameterNameOfLength(unknown, 8, text, sizeof text),
+              AAX_ERROR_INVALID_PARAMETER_ID);
+  }
+
+  EXPECT_EQ(effect->GetParameterNumberOfSteps("1", nullptr), AAX_ERROR_NULL_OBJECT);
+  EXPECT_EQ(effect->GetParameterIsAutomatable("1", nullptr), AAX_ERROR_NULL_OBJECT);
+  EXPECT_EQ(effect->GetParameterDefaultNormalizedValue("1", nullptr), AAX_ERROR_NULL_OBJECT);
+  EXPECT_EQ(effect->GetParameterValueString("1", 0.5, 8, nullptr, 8), AAX_ERROR_NULL_OBJECT);
+  EXPECT_EQ(effect->GetParameterValueString("1", 0.5, 8, text, 0), AAX_ERROR_NULL_OBJECT);
+  EXPECT_EQ(effect->GetParameterValueFromString("1", nullptr, &value), AAX_ERROR_NULL_OBJECT);
+  EXPECT_EQ(effect->GetParameterValueFromString("1", "1", nullptr), AAX_ERROR_NULL_OBJECT);
+  EXPECT_EQ(effect->GetParameterNameOfLength("1", 8, nullptr, 8), AAX_ERROR_NULL_OBJECT);
+
+  for (const double bad : {nan, -inf, inf, -0.01, 1.01})
+    EXPECT_EQ(effect->GetParameterValueString("3", bad, 8, text, sizeof text), AAX_ERROR_INVALID_ARGUMENT)
+        << bad;
+  for (const int32_t bad : {0, -1})
+  {
+    EXPECT_EQ(effect->GetParameterValueString("3", 0.5, bad, text, sizeof text), AAX_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(effect->GetParameterNameOfLength("3", bad, text, sizeof text), AAX_ERROR_INVALID_ARGUMENT);
+  }
+
+  const struct
+  {
+    const char* id;
+    const char* text;
+  } noValue[] = {{"3", ""},          {"3", "Hz"},  {"3", "abc"},       {"3", "300 kHz"},
+                 {"3", "300 Hz x"},  {"3", "nan"}, {"3", "inf"},       {"3", "1e309"},
+                 {"1", "3-bands"},   {"1", "Two"}, {kBypassID, "off"}, {kBypassID, "On"},
+                 {kBypassID, "-nan"}};
+  for (const auto& t : noValue)
+    EXPECT_EQ(effect->GetParameterValueFromString(t.id, t.text, &value), AAX_ERROR_INVALID_STRING_CONVERSION)
+        << t.id << " '" << t.text << "'";
+
+  EXPECT_STREQ(text, "untouched");
+  EXPECT_EQ(value, -7.0);
+  EXPECT_EQ(steps, -7);
+  EXPECT_EQ(flag, 7);
+
+  // Before the host initialises the instance there are no parameters to ask about.
+  EffectPtr uninitialised(AAX_CIPlugParameters::Create());
+  EXPECT_EQ(uninitialised->GetParameterNumberOfSteps("1", &steps), AAX_ERROR_INVALID_PARAMETER_ID);
+}
+
+} // namespace
