@@ -172,13 +172,20 @@ AAX_Result AAX_CIPlugParameters::GetParameterName(const char* paramID, char* nam
   return AAX_SUCCESS;
 }
 
-AAX_Result AAX_CIPlugParameters::GetParameterNormalizedValue(const char* paramID, double* value) const
+template <typename Out, typename Read>
+AAX_Result AAX_CIPlugParameters::Answer(const char* paramID, Out* out, Read read) const
 {
-  if (!value) return AAX_ERROR_NULL_OBJECT;
+  if (!out) return AAX_ERROR_NULL_OBJECT;
   const HostParameter* param = FindHostParameter(paramID);
   if (!param) return AAX_ERROR_INVALID_PARAMETER_ID;
-  *value = param->mNormalized.load(std::memory_order_acquire);
+  *out = read(*param);
   return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CIPlugParameters::GetParameterNormalizedValue(const char* paramID, double* value) const
+{
+  return Answer(paramID, value,
+                [](const HostParameter& param) { return param.mNormalized.load(std::memory_order_acquire); });
 }
 
 AAX_Result AAX_CIPlugParameters::SetParameterNormalizedValue(const char* paramID, double value)
@@ -192,33 +199,26 @@ AAX_Result AAX_CIPlugParameters::SetParameterNormalizedValue(const char* paramID
 
 AAX_Result AAX_CIPlugParameters::GetParameterNumberOfSteps(const char* paramID, int32_t* numSteps) const
 {
-  if (!numSteps) return AAX_ERROR_NULL_OBJECT;
-  const HostParameter* param = FindHostParameter(paramID);
-  if (!param) return AAX_ERROR_INVALID_PARAMETER_ID;
-  const IParam& definition = *param->mParam;
-  *numSteps = definition.GetStepped() && definition.GetStep() > 0.0
-                  ? static_cast<int32_t>(std::lround(definition.GetRange() / definition.GetStep())) + 1
-                  : 0;
-  return AAX_SUCCESS;
+  return Answer(paramID, numSteps,
+                [](const HostParameter& param) -> int32_t
+                {
+                  const IParam& definition = *param.mParam;
+                  if (!definition.GetStepped() || definition.GetStep() <= 0.0) return 0;
+                  return static_cast<int32_t>(std::lround(definition.GetRange() / definition.GetStep())) + 1;
+                });
 }
 
 AAX_Result AAX_CIPlugParameters::GetParameterIsAutomatable(const char* paramID,
                                                            AAX_CBoolean* automatable) const
 {
-  if (!automatable) return AAX_ERROR_NULL_OBJECT;
-  const HostParameter* param = FindHostParameter(paramID);
-  if (!param) return AAX_ERROR_INVALID_PARAMETER_ID;
-  *automatable = param->mParam->GetCanAutomate() ? 1 : 0;
-  return AAX_SUCCESS;
+  return Answer(paramID, automatable,
+                [](const HostParameter& param) -> AAX_CBoolean
+                { return param.mParam->GetCanAutomate() ? 1 : 0; });
 }
 
 AAX_Result AAX_CIPlugParameters::GetParameterDefaultNormalizedValue(const char* paramID, double* value) const
 {
-  if (!value) return AAX_ERROR_NULL_OBJECT;
-  const HostParameter* param = FindHostParameter(paramID);
-  if (!param) return AAX_ERROR_INVALID_PARAMETER_ID;
-  *value = param->mParam->GetDefault(true);
-  return AAX_SUCCESS;
+  return Answer(paramID, value, [](const HostParameter& param) { return param.mParam->GetDefault(true); });
 }
 
 AAX_Result AAX_CIPlugParameters::GetParameterValueString(const char* paramID, double normalizedValue,

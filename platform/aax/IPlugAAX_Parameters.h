@@ -129,6 +129,9 @@ protected:
   HostParameter* FindHostParameter(const char* id) const;
 
 private:
+  /** The answer to a query of one parameter: no output, no such parameter, or out = read(parameter). */
+  template <typename Out, typename Read> AAX_Result Answer(const char* paramID, Out* out, Read read) const;
+
   AAX_IController* mController = nullptr;
   std::vector<std::unique_ptr<HostParameter>> mHostParams; // built by EffectInit, then fixed
   AAX_LiveObject mLiveObject;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -72,71 +73,43 @@ protected:
 
 TEST_F(AAXParameterQueries, StepsAutomationAndDefaults)
 {
-  struct Expected
-  {
-    int32_t steps;
-    bool automatable;
-    double defaultNormalized;
-  };
   const double lmxover = std::log(300.0 / 80.0) / std::log(4000.0 / 80.0);
   const double mhxover = std::log(3000.0 / 160.0) / std::log(8000.0 / 160.0);
   const double bassMono = std::log(90.0 / 20.0) / std::log(325.0 / 20.0);
-  const Expected bandMode{3, false, 0.0}, toggle{2, true, 0.0}, locked{2, false, 0.0};
-  const Expected half{0, true, 0.5}, ratio{0, true, 1.0}, offset{0, true, 0.4};
-  const Expected expected[kNumParams] = {bandMode,
-                                         {3, false, 0.0},
-                                         {0, true, lmxover},
-                                         {0, true, mhxover},
-                                         half,
-                                         half,
-                                         half,
-                                         toggle,
-                                         toggle,
-                                         toggle,
-                                         toggle,
-                                         toggle,
-                                         toggle,
-                                         half,
-                                         half,
-                                         half,
-                                         ratio,
-                                         ratio,
-                                         ratio,
-                                         offset,
-                                         offset,
-                                         offset,
-                                         toggle,
-                                         toggle,
-                                         toggle,
-                                         half,
-                                         half,
-                                         half,
-                                         toggle,
-                                         {0, true, bassMono},
-                                         toggle,
-                                         toggle,
-                                         locked,
-                                         locked,
-                                         toggle,
-                                         toggle,
-                                         half};
+  const struct
+  {
+    const char* id;
+    int32_t steps; // values of a stepped parameter, 0 for a continuous one
+    bool automatable;
+    double defaultNormalized;
+  } rows[] = {
+      {kBypassID, 2, true, 0.0}, {"1", 3, false, 0.0},  {"2", 3, false, 0.0},      {"3", 0, true, lmxover},
+      {"4", 0, true, mhxover},   {"5", 0, true, 0.5},   {"6", 0, true, 0.5},       {"7", 0, true, 0.5},
+      {"8", 2, true, 0.0},       {"9", 2, true, 0.0},   {"10", 2, true, 0.0},      {"11", 2, true, 0.0},
+      {"12", 2, true, 0.0},      {"13", 2, true, 0.0},  {"14", 0, true, 0.5},      {"15", 0, true, 0.5},
+      {"16", 0, true, 0.5},      {"17", 0, true, 1.0},  {"18", 0, true, 1.0},      {"19", 0, true, 1.0},
+      {"20", 0, true, 0.4},      {"21", 0, true, 0.4},  {"22", 0, true, 0.4},      {"23", 2, true, 0.0},
+      {"24", 2, true, 0.0},      {"25", 2, true, 0.0},  {"26", 0, true, 0.5},      {"27", 0, true, 0.5},
+      {"28", 0, true, 0.5},      {"29", 2, true, 0.0},  {"30", 0, true, bassMono}, {"31", 2, true, 0.0},
+      {"32", 2, true, 0.0},      {"33", 2, false, 0.0}, {"34", 2, false, 0.0},     {"35", 2, true, 0.0},
+      {"36", 2, true, 0.0},      {"37", 0, true, 0.5},
+  };
 
   const std::vector<std::string> ids = IDs();
-  ASSERT_EQ(ids.size(), 1u + kNumParams);
-  ASSERT_EQ(ids[0], kBypassID);
+  ASSERT_EQ(ids.size(), std::size(rows));
   for (size_t i = 0; i < ids.size(); ++i)
   {
-    SCOPED_TRACE(ids[i]);
-    const Expected e = i == 0 ? Expected{2, true, 0.0} : expected[i - 1];
+    const auto& row = rows[i];
+    ASSERT_EQ(ids[i], row.id);
     int32_t steps = -1;
     AAX_CBoolean automatable = 7;
     double defaultNormalized = -1.0;
-    ASSERT_EQ(effect->GetParameterNumberOfSteps(ids[i].c_str(), &steps), AAX_SUCCESS);
-    ASSERT_EQ(effect->GetParameterIsAutomatable(ids[i].c_str(), &automatable), AAX_SUCCESS);
-    ASSERT_EQ(effect->GetParameterDefaultNormalizedValue(ids[i].c_str(), &defaultNormalized), AAX_SUCCESS);
-    EXPECT_EQ(steps, e.steps);
-    EXPECT_EQ(automatable, e.automatable ? 1 : 0);
-    EXPECT_NEAR(defaultNormalized, e.defaultNormalized, 1e-15);
+    ASSERT_EQ(effect->GetParameterNumberOfSteps(row.id, &steps), AAX_SUCCESS);
+    ASSERT_EQ(effect->GetParameterIsAutomatable(row.id, &automatable), AAX_SUCCESS);
+    ASSERT_EQ(effect->GetParameterDefaultNormalizedValue(row.id, &defaultNormalized), AAX_SUCCESS);
+    EXPECT_EQ(steps, row.steps) << row.id;
+    EXPECT_EQ(automatable, row.automatable ? 1 : 0) << row.id;
+    EXPECT_NEAR(defaultNormalized, row.defaultNormalized, 1e-15) << row.id;
   }
 }
 
