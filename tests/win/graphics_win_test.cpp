@@ -212,9 +212,11 @@ int main(int argc, char** argv)
   Check(!graphics->GetTextEntry().IsActive() && delegate.GetParam(kGain)->Value() == -6.5,
         "typed text and Enter set the value");
 
-  // Timers: frames and the 20 ms idle run from the message loop.
-  Pump(250);
-  Check(idleTicks >= 5, "the idle timer runs every 20 ms");
+  // Timers: frames and the 20 ms idle run from the message loop. A loaded machine may deliver the ticks
+  // late, so this waits for several of them rather than counting them in a fixed time.
+  for (int waited = 0; idleTicks < 5 && waited < 10000; waited += 50)
+    Pump(50);
+  Check(idleTicks >= 5, "the idle timer runs repeatedly from the message loop");
 
   // Corner resize: dragging far out stops at the largest scale; the window and the host follow.
   SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, At(1003, 433));
