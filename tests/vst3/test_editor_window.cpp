@@ -22,7 +22,8 @@ namespace
 {
 
 // Parameter IDs (the plug-in's parameter indices) and editor positions in points at scale 1.
-constexpr ParamID kLWidth = 4, kHWidth = 6, kLRelease = 13, kLTrim = 25, kBassMono = 30;
+constexpr ParamID kBandMode = 0, kBandLink = 1, kLWidth = 4, kHWidth = 6, kLRelease = 13, kLTrim = 25,
+                  kBassMono = 30;
 constexpr int kEditorW = 1010, kEditorH = 440;
 
 class EditorWindow : public ::testing::Test
@@ -263,6 +264,33 @@ TEST_F(EditorWindow, ValueEntryTakesTypedValues)
     XGetInputFocus(host->GetDisplay(), &focus, &revert);
     EXPECT_NE(focus, host->GetChild());
   }
+}
+
+TEST_F(EditorWindow, DoubleClickOnARadioOptionChoosesIt)
+{
+  // Never the default: "1-Band" stays chosen, after its one-band resets have put "BandLink" back to
+  // "Indepen".
+  const struct
+  {
+    const char* option;
+    int x, y;
+    ParamID id;
+    double chosen;
+  } cases[] = {
+      {"Ganged", 690, 337, kBandLink, 1.0},
+      {"Relative", 602, 337, kBandLink, 0.5},
+      {"1-Band", 300, 414, kBandMode, 1.0},
+      {"2-Bands", 300, 395, kBandMode, 0.5},
+  };
+  plug.handler.Take();
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.option);
+    DoubleClick(c.x, c.y);
+    EXPECT_EQ(Value(c.id), c.chosen);
+    ExpectGesture(c.id, c.chosen);
+  }
+  EXPECT_EQ(Value(kBandLink), 0.0);
 }
 
 TEST_F(EditorWindow, CornerHandleRescalesWithinLimitsAndAsksTheHost)

@@ -10,6 +10,7 @@
 #include "IBitmapControls.h"
 #include "IGEditorDelegate.h"
 #include "IGraphicsWin.h"
+#include "IVRadioButtonControl.h"
 #include "TestWindow.h"
 #include "win/GdiPlusBackend.h"
 
@@ -30,6 +31,7 @@ enum ETestParams
 {
   kGain,
   kSwitch,
+  kChoice,
   kNumTestParams
 };
 
@@ -41,6 +43,7 @@ public:
   {
     GetParam(kGain)->InitDouble("Gain", 0.0, -12.0, 12.0, 0.1, "dB");
     GetParam(kSwitch)->InitDouble("Switch", 0.0, 0.0, 1.0, 1.0);
+    GetParam(kChoice)->InitDouble("Choice", 0.0, 0.0, 2.0, 1.0);
   }
   void SendParameterValueFromUI(int paramIdx, double normalizedValue) override
   {
@@ -115,6 +118,8 @@ int main(int argc, char** argv)
     const IBitmap knobBitmap = g->LoadBitmap("Knob.png", 101);
     knob = g->AttachControl(new EntryKnob({18.f, 267.f, 78.f, 327.f}, knobBitmap, kGain));
     toggle = g->AttachControl(new IBSwitchControl(50.f, 324.f, g->LoadBitmap("limiterBtn.png", 2), kSwitch));
+    g->AttachControl(new IVRadioButtonControl({200.f, 360.f, 300.f, 420.f}, kChoice, {"A", "B", "C"}, "",
+                                              IVStyle{}, EVShape::Rectangle, EDirection::Vertical, 14.f));
     g->SetScaleConstraints(0.67f, 1.5f);
   };
 
@@ -211,6 +216,14 @@ int main(int argc, char** argv)
   SendMessageW(view, WM_KEYDOWN, VK_RETURN, 0);
   Check(!graphics->GetTextEntry().IsActive() && delegate.GetParam(kGain)->Value() == -6.5,
         "typed text and Enter set the value");
+
+  // A double-click on a radio option chooses it, as a click does; it never resets to the default.
+  for (int i = 0; i < 2; ++i)
+  {
+    SendMessageW(view, i == 0 ? WM_LBUTTONDOWN : WM_LBUTTONDBLCLK, MK_LBUTTON, At(250, 410));
+    SendMessageW(view, WM_LBUTTONUP, 0, At(250, 410));
+  }
+  Check(delegate.GetParam(kChoice)->Value() == 2.0, "a double-click on a radio option chooses it");
 
   // Timers: frames and the 20 ms idle run from the message loop. A loaded machine may deliver the ticks
   // late, so this waits for several of them rather than counting them in a fixed time.
