@@ -29,6 +29,9 @@ std::string Extension(const std::string& name)
   const size_t dot = name.rfind('.');
   return dot == std::string::npos ? "" : name.substr(dot + 1);
 }
+
+// Selected text in the value field: black on light blue, as desktop text fields show it.
+constexpr IColor kSelectionColor(255, 166, 206, 255);
 } // namespace
 
 IGraphics::IGraphics(IGEditorDelegate& delegate, int width, int height, int fps, float scale,
@@ -218,7 +221,11 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
         mTextEntry.Cancel();
       return;
     }
-    if (mTextEntry.GetRECT().Contains(x, y)) return;
+    if (mTextEntry.GetRECT().Contains(x, y))
+    {
+      mTextEntry.OnClick(x, MakeTextMeasure());
+      return;
+    }
     mTextEntry.Commit();
   }
   IControl* control = GetMouseControl(x, y);
@@ -276,6 +283,11 @@ void IGraphics::OnMouseOut()
 }
 
 // --- Value entry ---
+
+ITextEntry::TextMeasure IGraphics::MakeTextMeasure()
+{
+  return [this](const IText& style, const char* text) { return MeasureText(style, text); };
+}
 
 void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str,
                                 int valIdx)
@@ -346,11 +358,16 @@ void IGraphics::DrawTextEntry()
     style.mFGColor = style.mTextEntryFGColor;
     style.mVAlign = EVAlign::Middle;
     style.mAlign = EAlign::Center;
+    const ITextEntry::TextMeasure measure = MakeTextMeasure();
+    if (mTextEntry.HasSelection())
+      FillRect(kSelectionColor, {mTextEntry.GetTextX(mTextEntry.GetSelectionStart(), measure), r.T + 1.f,
+                                 mTextEntry.GetTextX(mTextEntry.GetSelectionEnd(), measure), r.B - 1.f});
     DrawText(style, mTextEntry.GetText().c_str(), r);
-    const float textWidth = MeasureText(style, mTextEntry.GetText().c_str());
-    const float caretX = r.MW() - 0.5f * textWidth +
-                         MeasureText(style, mTextEntry.GetText().substr(0, mTextEntry.GetCaret()).c_str());
-    DrawLine(style.mTextEntryFGColor, caretX, r.T + 2.f, caretX, r.B - 2.f);
+    if (!mTextEntry.HasSelection())
+    {
+      const float caretX = mTextEntry.GetTextX(mTextEntry.GetCaret(), measure);
+      DrawLine(style.mTextEntryFGColor, caretX, r.T + 2.f, caretX, r.B - 2.f);
+    }
     mLastDrawn = r;
     return;
   }

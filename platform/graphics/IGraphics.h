@@ -131,6 +131,8 @@ protected:
   IDrawBackend& GetBackend() const { return *mBackend; }
 
 private:
+  /** The backend's text widths, for value entry. */
+  ITextEntry::TextMeasure MakeTextMeasure();
   void DrawControl(IControl& control);
   void DrawTextEntry();
   template <typename Fn> void ForAllControls(Fn fn) const;

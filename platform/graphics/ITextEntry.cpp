@@ -1,19 +1,208 @@
 #include "ITextEntry.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "IControl.h"
+
+// The text field's editing (selection, caret moves, deletion, placing the caret by a click) is
+// stb_textedit's, on the field's characters as code points.
+#define STB_TEXTEDIT_CHARTYPE char32_t
+#include "stb_textedit.h"
+
+namespace
+{
+using iplug::igraphics::IText;
+using iplug::igraphics::ITextEntry;
+
+/** What stb_textedit edits: the characters and, while a click is placed, how the field draws them. */
+struct EditedText
+{
+  std::u32string chars;
+  float left = 0.f; // points, where the first character starts
+  const ITextEntry::TextMeasure* measure = nullptr;
+  const IText* style = nullptr;
+};
+
+// stb_textedit's keys: a character is its code point; the editing keys lie above every code point.
+constexpr int kCodePointLimit = 0x110000;
+enum EStbKey : int
+{
+  kKeyLeft = kCodePointLimit,
+  kKeyRight,
+  kKeyUp,
+  kKeyDown,
+  kKeyPageUp,
+  kKeyPageDown,
+  kKeyLineStart,
+  kKeyLineEnd,
+  kKeyTextStart,
+  kKeyTextEnd,
+  kKeyDelete,
+  kKeyBackspace,
+  kKeyUndo,
+  kKeyRedo,
+  kKeyShift = 0x400000 // a flag
+};
+
+size_t UTF8Length(char32_t c)
+{
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+void AppendUTF8(std::string& out, char32_t c)
+{
+  const size_t n = UTF8Length(c);
+  if (n == 1)
+  {
+    out += static_cast<char>(c);
+    return;
+  }
+  constexpr unsigned char kLead[5] = {0, 0, 0xC0, 0xE0, 0xF0};
+  out += static_cast<char>(kLead[n] | (c >> (6 * (n - 1))));
+  for (size_t i = n - 1; i-- > 0;)
+    out += static_cast<char>(0x80 | ((c >> (6 * i)) & 0x3F));
+}
+
+std::string ToUTF8(const char32_t* chars, size_t n)
+{
+  std::string out;
+  for (size_t i = 0; i < n; ++i)
+    AppendUTF8(out, chars[i]);
+  return out;
+}
+
+/** Code points of UTF-8 text; malformed sequences are left out. */
+std::u32string FromUTF8(const char* text)
+{
+  std::u32string out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p)
+  {
+    const unsigned char lead = *p++;
+    const int extra = lead < 0x80           ? 0
+                      : (lead >> 5) == 0x6  ? 1
+                      : (lead >> 4) == 0xE  ? 2
+                      : (lead >> 3) == 0x1E ? 3
+                                            : -1;
+    if (extra < 0) continue;
+    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+    int i = 0;
+    for (; i < extra && (p[i] & 0xC0) == 0x80; ++i)
+      c = c << 6 | (p[i] & 0x3F);
+    p += i;
+    if (i == extra && c < kCodePointLimit) out += c;
+  }
+  return out;
+}
+
+float PrefixWidth(const EditedText& t, int n)
+{
+  if (n <= 0 || !t.measure) return 0.f;
+  return (*t.measure)(*t.style, ToUTF8(t.chars.data(), static_cast<size_t>(n)).c_str());
+}
+
+// --- What stb_textedit asks of the edited text ---
+
+int Length(const EditedText* t)
+{
+  return static_cast<int>(t->chars.size());
+}
+
+/** One row: the field is a single line. */
+void LayoutRow(StbTexteditRow* row, EditedText* t, int start)
+{
+  row->x0 = t->left;
+  row->x1 = t->left + PrefixWidth(*t, Length(t));
+  row->baseline_y_delta = 1.f;
+  row->ymin = 0.f;
+  row->ymax = 1.f;
+  row->num_chars = Length(t) - start;
+}
+
+/** Measured as prefixes, so that kerning with the previous character counts. */
+float CharWidth(EditedText* t, int rowStart, int i)
+{
+  return PrefixWidth(*t, rowStart + i + 1) - PrefixWidth(*t, rowStart + i);
+}
+
+void DeleteChars(EditedText* t, int at, int n)
+{
+  t->chars.erase(static_cast<size_t>(at), static_cast<size_t>(n));
+}
+
+bool InsertChars(EditedText* t, int at, const char32_t* chars, int n)
+{
+  t->chars.insert(static_cast<size_t>(at), chars, static_cast<size_t>(n));
+  return true;
+}
+} // namespace
+
+#define STB_TEXTEDIT_STRING EditedText
+#define STB_TEXTEDIT_STRINGLEN(t) Length(t)
+#define STB_TEXTEDIT_LAYOUTROW(row, t, start) LayoutRow(row, t, start)
+#define STB_TEXTEDIT_GETWIDTH(t, rowStart, i) CharWidth(t, rowStart, i)
+#define STB_TEXTEDIT_KEYTOTEXT(key) ((key) < kCodePointLimit ? (key) : -1)
+#define STB_TEXTEDIT_GETCHAR(t, i) static_cast<int>((t)->chars[static_cast<size_t>(i)])
+#define STB_TEXTEDIT_NEWLINE '\n'
+#define STB_TEXTEDIT_DELETECHARS(t, at, n) DeleteChars(t, at, n)
+#define STB_TEXTEDIT_INSERTCHARS(t, at, chars, n) InsertChars(t, at, chars, n)
+#define STB_TEXTEDIT_K_SHIFT kKeyShift
+#define STB_TEXTEDIT_K_LEFT kKeyLeft
+#define STB_TEXTEDIT_K_RIGHT kKeyRight
+#define STB_TEXTEDIT_K_UP kKeyUp
+#define STB_TEXTEDIT_K_DOWN kKeyDown
+#define STB_TEXTEDIT_K_PGUP kKeyPageUp
+#define STB_TEXTEDIT_K_PGDOWN kKeyPageDown
+#define STB_TEXTEDIT_K_LINESTART kKeyLineStart
+#define STB_TEXTEDIT_K_LINEEND kKeyLineEnd
+#define STB_TEXTEDIT_K_TEXTSTART kKeyTextStart
+#define STB_TEXTEDIT_K_TEXTEND kKeyTextEnd
+#define STB_TEXTEDIT_K_DELETE kKeyDelete
+#define STB_TEXTEDIT_K_BACKSPACE kKeyBackspace
+#define STB_TEXTEDIT_K_UNDO kKeyUndo
+#define STB_TEXTEDIT_K_REDO kKeyRedo
+#define STB_TEXTEDIT_memmove std::memmove
+#define STB_TEXTEDIT_IMPLEMENTATION
+#include "stb_textedit.h"
 
 namespace iplug::igraphics
 {
 
+struct ITextEntry::Editing
+{
+  EditedText text;
+  STB_TexteditState state{};
+
+  /** Byte offset in the UTF-8 text of a character position. */
+  size_t ByteOffset(int position) const
+  {
+    const size_t end = std::min(static_cast<size_t>(std::max(position, 0)), text.chars.size());
+    size_t bytes = 0;
+    for (size_t i = 0; i < end; ++i)
+      bytes += UTF8Length(text.chars[i]);
+    return bytes;
+  }
+
+  void Reset(std::u32string chars)
+  {
+    text.chars = std::move(chars);
+    stb_textedit_initialize_state(&state, 1);
+  }
+};
+
 namespace
 {
 constexpr float kMenuItemHeight = 20.f;
-
-bool IsContinuationByte(char c)
-{
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 } // namespace
+
+ITextEntry::ITextEntry() : mEditing(std::make_unique<Editing>())
+{
+  mEditing->Reset({});
+}
+
+ITextEntry::~ITextEntry() = default;
 
 void ITextEntry::BeginText(IControl& control, int valIdx, const IRECT& rect, const IText& style,
                            std::string text)
@@ -23,8 +212,9 @@ void ITextEntry::BeginText(IControl& control, int valIdx, const IRECT& rect, con
   mIsMenu = false;
   mRECT = rect;
   mStyle = style;
-  mText = std::move(text);
-  mCaret = mText.size();
+  mEditing->Reset(FromUTF8(text.c_str()));
+  OnKey(EKey::SelectAll);
+  SyncText();
   mItems.clear();
   mHighlighted = -1;
 }
@@ -37,18 +227,23 @@ void ITextEntry::BeginMenu(IControl& control, int valIdx, const IRECT& rect, std
   mValIdx = valIdx;
   mIsMenu = true;
   mRECT = rect;
+  mEditing->Reset({});
   mText.clear();
-  mCaret = 0;
   mItems = std::move(items);
   mHighlighted = chosen >= 0 && chosen < static_cast<int>(mItems.size()) ? chosen : -1;
+}
+
+void ITextEntry::SyncText()
+{
+  mText = ToUTF8(mEditing->text.chars.data(), mEditing->text.chars.size());
 }
 
 void ITextEntry::OnText(const char* utf8)
 {
   if (!IsActive() || mIsMenu || !utf8) return;
-  const std::string insert(utf8);
-  mText.insert(mCaret, insert);
-  mCaret += insert.size();
+  for (const char32_t c : FromUTF8(utf8))
+    if (c >= 0x20 && c != 0x7F) stb_textedit_key(&mEditing->text, &mEditing->state, static_cast<int>(c));
+  SyncText();
 }
 
 void ITextEntry::OnKey(EKey key)
@@ -73,44 +268,71 @@ void ITextEntry::OnKey(EKey key)
     break;
   }
   if (mIsMenu) return;
+
+  STB_TexteditState& state = mEditing->state;
+  int stbKey = 0;
   switch (key)
   {
+  case EKey::SelectAll:
+    state.select_start = 0;
+    state.select_end = state.cursor = Length(&mEditing->text);
+    return;
   case EKey::Backspace:
-    while (mCaret > 0)
-    {
-      const bool start = !IsContinuationByte(mText[--mCaret]);
-      mText.erase(mCaret, 1);
-      if (start) break;
-    }
+    stbKey = kKeyBackspace;
     break;
   case EKey::Delete:
-    if (mCaret < mText.size())
-    {
-      size_t end = mCaret + 1;
-      while (end < mText.size() && IsContinuationByte(mText[end]))
-        ++end;
-      mText.erase(mCaret, end - mCaret);
-    }
+    stbKey = kKeyDelete;
     break;
   case EKey::Left:
-    while (mCaret > 0 && IsContinuationByte(mText[--mCaret]))
-    {
-    }
+    stbKey = kKeyLeft;
     break;
   case EKey::Right:
-    if (mCaret < mText.size()) ++mCaret;
-    while (mCaret < mText.size() && IsContinuationByte(mText[mCaret]))
-      ++mCaret;
+    stbKey = kKeyRight;
     break;
   case EKey::Home:
-    mCaret = 0;
+    stbKey = kKeyLineStart;
     break;
   case EKey::End:
-    mCaret = mText.size();
+    stbKey = kKeyLineEnd;
     break;
   default:
-    break;
+    return;
   }
+  stb_textedit_key(&mEditing->text, &state, stbKey);
+  SyncText();
+}
+
+void ITextEntry::OnClick(float x, const TextMeasure& measure)
+{
+  if (!IsActive() || mIsMenu) return;
+  EditedText& text = mEditing->text;
+  text.left = GetTextX(0, measure);
+  text.measure = &measure;
+  text.style = &mStyle;
+  stb_textedit_click(&text, &mEditing->state, x, 0.f);
+  text.measure = nullptr;
+  text.style = nullptr;
+}
+
+size_t ITextEntry::GetCaret() const
+{
+  return mEditing->ByteOffset(mEditing->state.cursor);
+}
+
+size_t ITextEntry::GetSelectionStart() const
+{
+  return mEditing->ByteOffset(std::min(mEditing->state.select_start, mEditing->state.select_end));
+}
+
+size_t ITextEntry::GetSelectionEnd() const
+{
+  return mEditing->ByteOffset(std::max(mEditing->state.select_start, mEditing->state.select_end));
+}
+
+float ITextEntry::GetTextX(size_t byteOffset, const TextMeasure& measure) const
+{
+  const float left = mRECT.MW() - 0.5f * measure(mStyle, mText.c_str());
+  return byteOffset == 0 ? left : left + measure(mStyle, mText.substr(0, byteOffset).c_str());
 }
 
 void ITextEntry::ChooseMenuItem(int itemIdx)
@@ -152,8 +374,8 @@ void ITextEntry::End()
   mControl = nullptr;
   mIsMenu = false;
   mItems.clear();
+  mEditing->Reset({});
   mText.clear();
-  mCaret = 0;
   mHighlighted = -1;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,15 +24,28 @@ enum class EKey
   Up,
   Down,
   Enter,
-  Escape
+  Escape,
+  SelectAll // Ctrl+A
 };
 
 /** Value entry for a control: either a one-line text field or a menu of choices. Holds no window: a window
- * layer (or a test) feeds it keys and characters and the graphics object draws it over the editor. On
- * completion it hands the result to the control that asked. User-interface thread only. */
+ * layer (or a test) feeds it keys, characters and clicks, and the graphics object draws it over the editor.
+ * On completion it hands the result to the control that asked. User-interface thread only.
+ *
+ * The text field opens with its whole text selected, so that typing replaces it; the arrow keys and
+ * Home/End move the caret and drop the selection, Backspace and Delete remove a selection, a click places
+ * the caret. */
 class ITextEntry
 {
 public:
+  /** Width in points of UTF-8 text drawn in a style. */
+  using TextMeasure = std::function<float(const IText& style, const char* utf8)>;
+
+  ITextEntry();
+  ~ITextEntry();
+  ITextEntry(const ITextEntry&) = delete;
+  ITextEntry& operator=(const ITextEntry&) = delete;
+
   bool IsActive() const { return mControl != nullptr; }
   bool IsMenu() const { return mIsMenu; }
 
@@ -39,10 +54,12 @@ public:
   void BeginMenu(IControl& control, int valIdx, const IRECT& rect, std::vector<std::string> items, int chosen,
                  float maxBottom);
 
-  /** Typed UTF-8 text at the caret (text field only). */
+  /** Typed UTF-8 text: replaces the selection, or goes in at the caret (text field only). */
   void OnText(const char* utf8);
   /** Editing and navigation; Enter completes, Escape cancels. */
   void OnKey(EKey key);
+  /** A click at x (points) in the text field: the caret goes to the nearest character boundary. */
+  void OnClick(float x, const TextMeasure& measure);
   /** Completes a menu with the given item. */
   void ChooseMenuItem(int itemIdx);
   /** The text field's text or the menu's highlighted item goes to the control. */
@@ -53,7 +70,13 @@ public:
   const IRECT& GetRECT() const { return mRECT; }
   const IText& GetStyle() const { return mStyle; }
   const std::string& GetText() const { return mText; }
-  size_t GetCaret() const { return mCaret; }
+  /** Caret and selection as byte offsets into GetText(); the selection is empty when its ends are equal. */
+  size_t GetCaret() const;
+  size_t GetSelectionStart() const;
+  size_t GetSelectionEnd() const;
+  bool HasSelection() const { return GetSelectionStart() != GetSelectionEnd(); }
+  /** Where a byte offset of the text lies (points) as the field draws it: centred in the field. */
+  float GetTextX(size_t byteOffset, const TextMeasure& measure) const;
   const std::vector<std::string>& GetMenuItems() const { return mItems; }
   int GetHighlighted() const { return mHighlighted; }
   /** The rectangle of a menu item, under the control it belongs to. */
@@ -64,7 +87,11 @@ public:
   int MenuItemAt(float x, float y) const;
 
 private:
+  struct Editing; // the characters and stb_textedit's state
+
   void End();
+  /** After an edit: the UTF-8 text from the characters. */
+  void SyncText();
 
   IControl* mControl = nullptr;
   int mValIdx = 0;
@@ -72,7 +99,7 @@ private:
   IRECT mRECT;
   IText mStyle;
   std::string mText;
-  size_t mCaret = 0;
+  std::unique_ptr<Editing> mEditing;
   std::vector<std::string> mItems;
   int mHighlighted = -1;
   bool mMenuAbove = false;

@@ -37,6 +37,10 @@ enum EVirtualKey : int16
   kVKDelete = 22,
 };
 
+// The SDK's key modifiers: Ctrl is the command key outside macOS, where Ctrl has a bit of its own.
+constexpr int16 kCommandKey = 1 << 2;
+constexpr int16 kControlKey = 1 << 3;
+
 bool KeyFor(int16 keyCode, igraphics::EKey& key)
 {
   using igraphics::EKey;
@@ -237,15 +241,18 @@ void IPlugVST3View::RemoveAll()
     view->removed();
 }
 
-tresult PLUGIN_API IPlugVST3View::onKeyDown(char16 key, int16 keyCode, int16)
+tresult PLUGIN_API IPlugVST3View::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
 {
   igraphics::IGraphicsLinux* g = GetGraphics();
   if (!g || !g->GetTextEntry().IsActive()) return kResultFalse;
   igraphics::ITextEntry& entry = g->GetTextEntry();
+  const bool control = modifiers & (kCommandKey | kControlKey);
   igraphics::EKey k;
   if (KeyFor(keyCode, k))
     entry.OnKey(k);
-  else if (key >= 0x20 && key != 0x7F)
+  else if (control && (key == 'a' || key == 'A'))
+    entry.OnKey(igraphics::EKey::SelectAll);
+  else if (!control && key >= 0x20 && key != 0x7F)
     entry.OnText(ToUTF8(key).c_str());
   else
     return kResultFalse;

@@ -2,6 +2,8 @@
 // and the look of a disabled control.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "EditorTestSupport.h"
 #include "IKnobControl.h"
 #include "ISliderControl.h"
@@ -212,6 +214,81 @@ TEST(KnobAndSlider, DoubleClickOpensATextFieldCentredOnTheControl)
   entry.OnText("7");
   entry.OnKey(EKey::Escape);
   EXPECT_DOUBLE_EQ(editor.plug->GetParam(kLRelease)->Value(), 0.25);
+}
+
+TEST(ValueEntry, TextFieldOpensSelectedAndEditsLikeADesktopField)
+{
+  // "L-Release" shows "0.50"; the recording backend measures 8.5 points a character at size 17, so the text
+  // is drawn from 677 to 711 in the field from 674 to 714, its characters starting at 677, 685.5, 694, 702.5.
+  struct Step
+  {
+    std::optional<EKey> key;
+    const char* typed = "";
+    float clickX = -1.f;
+  };
+  auto key = [](EKey k) { return Step{k}; };
+  auto typed = [](const char* text) { return Step{std::nullopt, text}; };
+  auto click = [](float x) { return Step{std::nullopt, "", x}; };
+  const struct
+  {
+    const char* what;
+    std::vector<Step> steps;
+    std::string text;
+    size_t caret;
+    bool allSelected;
+  } cases[] = {
+      {"opens with the whole text selected", {}, "0.50", 4, true},
+      {"typing replaces the selection", {typed("0.9")}, "0.9", 3, false},
+      {"Left: the caret at the selection's start", {key(EKey::Left), typed("1")}, "10.50", 1, false},
+      {"Right: at its end", {key(EKey::Right), typed("1")}, "0.501", 5, false},
+      {"Home", {key(EKey::Home)}, "0.50", 0, false},
+      {"End", {key(EKey::End)}, "0.50", 4, false},
+      {"Backspace removes the selection", {key(EKey::Backspace)}, "", 0, false},
+      {"Delete removes the selection", {key(EKey::Delete)}, "", 0, false},
+      {"without one, a character each",
+       {key(EKey::End), key(EKey::Backspace), key(EKey::Home), key(EKey::Delete)},
+       ".5",
+       0,
+       false},
+      {"a click goes to the nearest boundary", {click(690.f)}, "0.50", 2, false},
+      {"a click left of the text: its start", {click(675.f)}, "0.50", 0, false},
+      {"a click right of the text: its end", {click(713.f)}, "0.50", 4, false},
+      {"Ctrl+A selects all again", {key(EKey::End), key(EKey::SelectAll)}, "0.50", 4, true},
+      {"a two-byte character is one character",
+       {typed("\xC2\xB5"), key(EKey::Left), typed("1"), key(EKey::Right), key(EKey::Backspace)},
+       "1",
+       1,
+       false},
+  };
+  Editor editor;
+  IGraphics& ui = editor.Open();
+  ITextEntry& entry = ui.GetTextEntry();
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ui.OnMouseDblClick(694.f, 279.f, {});
+    ASSERT_TRUE(entry.IsActive());
+    for (const Step& step : c.steps)
+    {
+      if (step.key) entry.OnKey(*step.key);
+      entry.OnText(step.typed);
+      if (step.clickX >= 0.f)
+      {
+        ui.OnMouseDown(step.clickX, 279.f, {});
+        ui.OnMouseUp(step.clickX, 279.f, {});
+      }
+    }
+    EXPECT_TRUE(entry.IsActive());
+    EXPECT_EQ(entry.GetText(), c.text);
+    EXPECT_EQ(entry.GetCaret(), c.caret);
+    EXPECT_EQ(entry.HasSelection(), c.allSelected);
+    if (c.allSelected)
+    {
+      EXPECT_EQ(entry.GetSelectionStart(), 0u);
+      EXPECT_EQ(entry.GetSelectionEnd(), c.text.size());
+    }
+    entry.OnKey(EKey::Escape);
+  }
 }
 
 TEST(ValueEntry, EnumeratedParameterGetsAMenuOfItsDisplayTexts)

@@ -209,11 +209,14 @@ void HostWindow::Release(int button)
   XSync(mDisplay, False);
 }
 
-void HostWindow::Key(KeySym sym)
+void HostWindow::Key(KeySym sym, KeySym modifier)
 {
   const KeyCode code = XKeysymToKeycode(mDisplay, sym);
+  const KeyCode held = modifier == NoSymbol ? 0 : XKeysymToKeycode(mDisplay, modifier);
+  if (held) XTestFakeKeyEvent(mDisplay, held, True, CurrentTime);
   XTestFakeKeyEvent(mDisplay, code, True, CurrentTime);
   XTestFakeKeyEvent(mDisplay, code, False, CurrentTime);
+  if (held) XTestFakeKeyEvent(mDisplay, held, False, CurrentTime);
   XSync(mDisplay, False);
 }
 

@@ -87,7 +87,8 @@ public:
   void MoveTo(int x, int y);
   void Press(int button = 1);
   void Release(int button = 1);
-  void Key(KeySym sym);
+  /** A key, with a modifier key held around it when one is given. */
+  void Key(KeySym sym, KeySym modifier = NoSymbol);
 
   /** The child window's pixels as 8-bit RGBA. */
   bool Capture(int& width, int& height, std::vector<uint8_t>& rgba) const;

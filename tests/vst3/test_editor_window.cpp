@@ -22,8 +22,8 @@ namespace
 {
 
 // Parameter IDs (the plug-in's parameter indices) and editor positions in points at scale 1.
-constexpr ParamID kBandMode = 0, kBandLink = 1, kLWidth = 4, kHWidth = 6, kLRelease = 13, kLTrim = 25,
-                  kBassMono = 30;
+constexpr ParamID kBandMode = 0, kBandLink = 1, kLWidth = 4, kHWidth = 6, kLRelease = 13, kHRelease = 15,
+                  kLTrim = 25, kBassMono = 30;
 constexpr int kEditorW = 1010, kEditorH = 440;
 
 class EditorWindow : public ::testing::Test
@@ -149,6 +149,14 @@ protected:
     }
     EXPECT_EQ(depth, 0);
     EXPECT_NEAR(performed, value, 1e-9);
+  }
+
+  /** The child window's pixels. */
+  iplug::igraphics::PixelImage Screenshot()
+  {
+    iplug::igraphics::PixelImage shot;
+    EXPECT_TRUE(host->Capture(shot.width, shot.height, shot.rgba));
+    return shot;
   }
 
   ViewRect Size()
@@ -293,6 +301,76 @@ TEST_F(EditorWindow, DoubleClickOnARadioOptionChoosesIt)
   EXPECT_EQ(Value(kBandLink), 0.0);
 }
 
+TEST_F(EditorWindow, ValueEntryOpensWithItsTextSelected)
+{
+  // "H-Release", 0 to 1, shows "0.50" in a field of 40 x 16 points centred on its knob.
+  constexpr int kKnobX = 694, kKnobY = 93;
+  constexpr int kFieldL = kKnobX - 20, kFieldT = kKnobY - 8;
+  struct Step
+  {
+    KeySym key = NoSymbol;
+    KeySym modifier = NoSymbol;
+    const char* typed = "";
+    int clickX = -1; // a click at this x in the field's middle row
+  };
+  auto key = [](KeySym k, KeySym modifier = NoSymbol) { return Step{k, modifier}; };
+  auto typed = [](const char* text) { return Step{NoSymbol, NoSymbol, text}; };
+  const struct
+  {
+    const char* what;
+    std::vector<Step> steps;
+    double expected;
+  } cases[] = {
+      {"typing replaces the selection", {typed("0.9")}, 0.9},
+      {"Left drops it, caret at its start", {key(XK_Left), typed("1")}, 1.0},   // "10.50"
+      {"Right drops it, caret at its end", {key(XK_Right), typed("1")}, 0.501}, // "0.501"
+      {"Home", {key(XK_Home), typed("1")}, 1.0},
+      {"End, then the caret moves", {key(XK_End), key(XK_Left), key(XK_BackSpace), typed("7")}, 0.70},
+      {"Backspace removes the selection", {key(XK_BackSpace), typed("0.3")}, 0.3},
+      {"Delete removes the selection", {key(XK_Delete), typed("0.7")}, 0.7},
+      {"a click before the text puts the caret there", {Step{.clickX = kFieldL + 1}, typed("1")}, 1.0},
+      {"Ctrl+A selects all again", {key(XK_End), key(XK_a, XK_Control_L), typed("0.2")}, 0.2},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    plug.controller->setParamNormalized(kHRelease, 0.5);
+    frame->RunFor(30);
+    DoubleClick(kKnobX, kKnobY);
+    for (const Step& step : c.steps)
+    {
+      if (step.key != NoSymbol) host->Key(step.key, step.modifier);
+      if (*step.typed) Type(step.typed);
+      if (step.clickX >= 0) Click(step.clickX, kKnobY);
+    }
+    host->Key(XK_Return);
+    frame->RunFor(40);
+    EXPECT_NEAR(Value(kHRelease), c.expected, 1e-9);
+  }
+
+  // The selection is drawn: the field opens with its text on the selection's colour, which goes with it.
+  auto selected = [this]
+  {
+    const auto shot = Screenshot();
+    int n = 0;
+    for (int y = kFieldT; y < kFieldT + 16; ++y)
+      for (int x = kFieldL; x < kFieldL + 40; ++x)
+      {
+        const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+        n += p[0] == 166 && p[1] == 206 && p[2] == 255;
+      }
+    return n;
+  };
+  DoubleClick(kKnobX, kKnobY);
+  EXPECT_GT(selected(), 100);
+  EXPECT_TRUE(
+      iplug::igraphics::WritePNGFile(QUORVALE_SCREENSHOT_DIR "/editor-window-value-entry.png", Screenshot()));
+  host->Key(XK_End);
+  frame->RunFor(40);
+  EXPECT_EQ(selected(), 0);
+  host->Key(XK_Escape);
+}
+
 TEST_F(EditorWindow, CornerHandleRescalesWithinLimitsAndAsksTheHost)
 {
   // Drag the handle out: the host is asked for a size of the editor's aspect ratio and grants it.
@@ -393,10 +471,12 @@ TEST_F(EditorWindow, KeysFromTheHostReachValueEntryOnly)
   EXPECT_EQ(view->onKeyDown('1', 0, 0), kResultFalse);
 
   DoubleClick(910, 279);
-  constexpr int16 kBack = 1, kReturn = 4; // the SDK's virtual key codes
-  for (int i = 0; i < 8; ++i)
-    EXPECT_EQ(view->onKeyDown(0, kBack, 0), kResultTrue);
-  EXPECT_EQ(view->onKeyDown('1', 0, 0), kResultTrue);
+  constexpr int16 kReturn = 4, kEnd = 9;                      // the SDK's virtual key codes
+  constexpr int16 kCommand = 1 << 2;                          // its modifier for Ctrl outside macOS
+  EXPECT_EQ(view->onKeyDown(0, kEnd, 0), kResultTrue);        // the selection dropped
+  EXPECT_EQ(view->onKeyDown('a', 0, kCommand), kResultTrue);  // Ctrl+A selects all again
+  EXPECT_EQ(view->onKeyDown('s', 0, kCommand), kResultFalse); // other Ctrl keys stay the host's
+  EXPECT_EQ(view->onKeyDown('1', 0, 0), kResultTrue);         // replaces the selection
   EXPECT_EQ(view->onKeyDown(0, kReturn, 0), kResultTrue);
   frame->RunFor(40);
   EXPECT_NEAR(Value(kLTrim), 4.0 / 6.0, 1e-9); // 1 dB of -3 to 3

@@ -72,6 +72,29 @@ public:
   }
 };
 
+/** Sets or clears a key in the thread's keyboard state, as GetKeyState reads it. */
+void HoldKey(int virtualKey, bool down)
+{
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[virtualKey] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
+/** Pixels of the selection's colour in a rectangle of a frame. */
+int SelectionPixels(const PixelImage& frame, int l, int t, int r, int b)
+{
+  int n = 0;
+  for (int y = t; y < b; ++y)
+    for (int x = l; x < r; ++x)
+    {
+      const uint8_t* p =
+          frame.rgba.data() + (static_cast<size_t>(y) * static_cast<size_t>(frame.width) + x) * 4;
+      n += p[0] == 166 && p[1] == 206 && p[2] == 255;
+    }
+  return n;
+}
+
 /** The thread's cursor display count (0: shown, below 0: hidden). */
 int CursorCount()
 {
@@ -216,6 +239,40 @@ int main(int argc, char** argv)
   SendMessageW(view, WM_KEYDOWN, VK_RETURN, 0);
   Check(!graphics->GetTextEntry().IsActive() && delegate.GetParam(kGain)->Value() == -6.5,
         "typed text and Enter set the value");
+
+  // The field opens with its text selected and drawn so; typing replaces it, Ctrl+A selects all again, and
+  // a click before the text puts the caret there.
+  const auto openEntry = [&]
+  {
+    SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, At(48, 297));
+    SendMessageW(view, WM_LBUTTONUP, 0, At(48, 297));
+    SendMessageW(view, WM_LBUTTONDBLCLK, MK_LBUTTON, At(48, 297));
+    SendMessageW(view, WM_LBUTTONUP, 0, At(48, 297));
+  };
+  constexpr int kFieldL = 28, kFieldT = 289, kFieldR = 68, kFieldB = 305; // 40 x 16 centred on the knob
+  openEntry();
+  Check(SelectionPixels(graphics->CaptureFrame(), kFieldL, kFieldT, kFieldR, kFieldB) > 50,
+        "the field opens with its text selected");
+  SendMessageW(view, WM_CHAR, L'3', 0);
+  SendMessageW(view, WM_KEYDOWN, VK_RETURN, 0);
+  Check(delegate.GetParam(kGain)->Value() == 3.0, "typing replaces the selected text");
+  openEntry();
+  SendMessageW(view, WM_KEYDOWN, VK_END, 0);
+  Check(SelectionPixels(graphics->CaptureFrame(), kFieldL, kFieldT, kFieldR, kFieldB) == 0,
+        "End drops the selection");
+  HoldKey(VK_CONTROL, true);
+  SendMessageW(view, WM_KEYDOWN, 'A', 0);
+  HoldKey(VK_CONTROL, false);
+  SendMessageW(view, WM_CHAR, L'5', 0);
+  SendMessageW(view, WM_KEYDOWN, VK_RETURN, 0);
+  Check(delegate.GetParam(kGain)->Value() == 5.0, "Ctrl+A selects all again");
+  openEntry();
+  SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, At(kFieldL + 1, 297));
+  SendMessageW(view, WM_LBUTTONUP, 0, At(kFieldL + 1, 297));
+  SendMessageW(view, WM_CHAR, L'1', 0);
+  SendMessageW(view, WM_KEYDOWN, VK_RETURN, 0);
+  // "1" went before "5.0": 15 dB, limited to the range.
+  Check(delegate.GetParam(kGain)->Value() == 12.0, "a click in the field places the caret");
 
   // A double-click on a radio option chooses it, as a click does; it never resets to the default.
   for (int i = 0; i < 2; ++i)

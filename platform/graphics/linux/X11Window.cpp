@@ -375,11 +375,13 @@ void X11Window::OnKeyPress(XEvent& event)
   char buffer[32] = {};
   KeySym sym = NoSymbol;
   const int length = XLookupString(&event.xkey, buffer, sizeof buffer - 1, &sym, nullptr);
+  const bool control = event.xkey.state & ControlMask;
   EKey key;
   if (KeyFor(sym, key))
     entry.OnKey(key);
-  else if (length > 0 && !(event.xkey.state & ControlMask) && static_cast<unsigned char>(buffer[0]) >= 0x20 &&
-           buffer[0] != 0x7F)
+  else if (control && (sym == XK_a || sym == XK_A))
+    entry.OnKey(EKey::SelectAll);
+  else if (length > 0 && !control && static_cast<unsigned char>(buffer[0]) >= 0x20 && buffer[0] != 0x7F)
     entry.OnText(Latin1ToUTF8(buffer, length).c_str());
 }
 

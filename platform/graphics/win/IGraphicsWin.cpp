@@ -394,6 +394,10 @@ bool IGraphicsWin::OnKeyDown(WPARAM key)
   case VK_ESCAPE:
     mapped = EKey::Escape;
     break;
+  case 'A':
+    if (GetKeyState(VK_CONTROL) >= 0) return false; // a typed "a" comes as WM_CHAR
+    mapped = EKey::SelectAll;
+    break;
   default:
     return false;
   }
