@@ -296,6 +296,14 @@ float IPlugVST3View::ScaleForPixels(int width, int height) const
 tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* size)
 {
   if (!size) return kInvalidArgument;
+  // While the host answers our resize request the size is still the window's: hosts that follow the SDK's
+  // protocol compare it with the request and resize only when the two differ.
+  const igraphics::IGraphicsLinux* g = GetGraphics();
+  if (mInResizeRequest && g && g->GetWindow())
+  {
+    *size = ViewRect(0, 0, g->GetWindow()->Width(), g->GetWindow()->Height());
+    return kResultOk;
+  }
   int w = 0, h = 0;
   float scale = 1.f;
   GetEditorSize(w, h, scale);
@@ -320,13 +328,15 @@ tresult PLUGIN_API IPlugVST3View::onSize(ViewRect* newSize)
   if (!newSize) return kInvalidArgument;
   igraphics::IGraphicsLinux* g = GetGraphics();
   if (!g || !g->GetWindow()) return kResultTrue; // not attached: the size comes from the editor's scale
-  if (!mInResizeRequest)
+  // A size other than the one of the editor's scale (the host resized its frame, or granted another size
+  // than we asked for): the editor scales to fit.
+  if (newSize->getWidth() != g->WindowWidth() || newSize->getHeight() != g->WindowHeight())
   {
-    // The host resized us (its frame): the editor scales to fit.
     const float fit = ScaleForPixels(newSize->getWidth(), newSize->getHeight());
     if (fit != g->GetDrawScale()) g->Resize(g->Width(), g->Height(), fit);
   }
   g->GetWindow()->SetSize(newSize->getWidth(), newSize->getHeight());
+  mSizeAnswered = true;
   return kResultTrue;
 }
 
@@ -341,9 +351,15 @@ bool IPlugVST3View::RequestSize(int width, int height)
   if (!mFrame) return false;
   ViewRect rect(0, 0, width, height);
   mInResizeRequest = true;
+  mSizeAnswered = false;
   const tresult result = mFrame->resizeView(this, &rect);
   mInResizeRequest = false;
-  return result == kResultTrue;
+  if (mSizeAnswered) return true; // onSize has applied the size the host gave
+  if (result != kResultTrue) return false;
+  // Granted without onSize in the same call: the window takes the size asked for.
+  if (igraphics::IGraphicsLinux* g = GetGraphics(); g && g->GetWindow())
+    g->GetWindow()->SetSize(width, height);
+  return true;
 }
 
 tresult PLUGIN_API IPlugVST3View::setContentScaleFactor(ScaleFactor factor)

@@ -90,6 +90,9 @@ private:
   void GetEditorSize(int& width, int& height, float& scale) const;
   /** The scale at which the editor fills a window of this many pixels, within the limits. */
   float ScaleForPixels(int width, int height) const;
+  /** Asks the host's frame for a window size in pixels. The size changes only when the host answers, with
+   * onSize (whose size may differ from the one asked for) or by granting the request; false when it refuses.
+   */
   bool RequestSize(int width, int height);
   void UnregisterAll();
 
@@ -104,6 +107,7 @@ private:
   float mMinScale = 0.f, mMaxScale = 0.f; // the editor's limits once it has been laid out; 0: none known
   bool mAttached = false;
   bool mInResizeRequest = false;
+  bool mSizeAnswered = false; // onSize came during the request
 };
 
 } // namespace iplug

@@ -40,11 +40,24 @@ tresult PLUGIN_API PlugFrame::resizeView(IPlugView* view, ViewRect* newSize)
 {
   ++resizeRequests;
   if (!accept || !view || !newSize) return kResultFalse;
-  XResizeWindow(mDisplay, mTopLevel, static_cast<unsigned>(newSize->getWidth()),
-                static_cast<unsigned>(newSize->getHeight()));
+  if (compareWithGetSize)
+  {
+    ViewRect current;
+    if (view->getSize(&current) != kResultOk) return kResultFalse;
+    if (current.getWidth() == newSize->getWidth() && current.getHeight() == newSize->getHeight())
+      return kResultTrue; // the view says it has that size already: nothing to resize
+  }
+  ViewRect granted = *newSize;
+  if (largestGrant)
+  {
+    granted.right = granted.left + std::min(granted.getWidth(), largestGrant->getWidth());
+    granted.bottom = granted.top + std::min(granted.getHeight(), largestGrant->getHeight());
+  }
+  XResizeWindow(mDisplay, mTopLevel, static_cast<unsigned>(granted.getWidth()),
+                static_cast<unsigned>(granted.getHeight()));
   XFlush(mDisplay);
-  lastAccepted = *newSize;
-  view->onSize(newSize);
+  lastAccepted = granted;
+  view->onSize(&granted);
   return kResultTrue;
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,10 @@ namespace testhost
 using namespace Steinberg;
 
 /** IPlugFrame with IRunLoop, as a Linux host hands it to a view. Resize requests are answered by `accept`;
- * an accepted one resizes the top-level window and calls the view's onSize, as hosts do. */
+ * an accepted one resizes the top-level window and calls the view's onSize, as hosts do. With
+ * `compareWithGetSize` it follows the SDK's protocol as Steinberg's editorhost does: it asks the view's
+ * getSize first and resizes nothing when that equals the request. `largestGrant` caps what it grants, as a
+ * host whose window the screen limits. */
 class PlugFrame final : public IPlugFrame, public Linux::IRunLoop
 {
 public:
@@ -42,6 +46,8 @@ public:
   std::vector<Linux::TimerInterval> TimerIntervals() const;
 
   bool accept = true;
+  bool compareWithGetSize = false;
+  std::optional<ViewRect> largestGrant;
   int resizeRequests = 0;
   ViewRect lastAccepted;
 

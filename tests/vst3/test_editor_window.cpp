@@ -431,6 +431,43 @@ TEST_F(EditorWindow, CornerHandleRescalesWithinLimitsAndAsksTheHost)
   EXPECT_EQ(r.getHeight(), 704);
 }
 
+TEST_F(EditorWindow, CornerDragUnderTheSDKsResizeProtocol)
+{
+  // The host compares getSize with the request before it resizes anything: the view keeps reporting its
+  // current size until the host answers with onSize, so the host's window grows with the editor.
+  frame->compareWithGetSize = true;
+  Drag(1003, 433, 1300, 600);
+  ViewRect r = Size();
+  EXPECT_GT(r.getWidth(), kEditorW);
+  EXPECT_NEAR(static_cast<double>(r.getWidth()) / r.getHeight(), double(kEditorW) / kEditorH, 0.01);
+  int w = 0, h = 0;
+  ASSERT_TRUE(host->GetSize(host->GetWindow(), w, h));
+  EXPECT_EQ(w, r.getWidth());
+  EXPECT_EQ(h, r.getHeight());
+  ASSERT_TRUE(host->GetSize(host->GetChild(), w, h));
+  EXPECT_EQ(w, r.getWidth());
+  EXPECT_EQ(h, r.getHeight());
+
+  // A host that grants less than asked: the editor takes the scale of the size it got.
+  frame->largestGrant = ViewRect(0, 0, 1212, 528); // scale 1.2
+  Drag(r.getWidth() - 8, r.getHeight() - 8, 2500, 1500);
+  r = Size();
+  EXPECT_EQ(r.getWidth(), 1212);
+  EXPECT_EQ(r.getHeight(), 528);
+  ASSERT_TRUE(host->GetSize(host->GetWindow(), w, h));
+  EXPECT_EQ(w, 1212);
+  ASSERT_TRUE(host->GetSize(host->GetChild(), w, h));
+  EXPECT_EQ(w, 1212);
+  EXPECT_EQ(h, 528);
+  automate = false;
+  frame->RunFor(60);
+  EXPECT_TRUE(
+      iplug::igraphics::WritePNGFile(QUORVALE_SCREENSHOT_DIR "/editor-window-granted.png", Screenshot()));
+  const double bassMono = Value(kBassMono);
+  Click(73, 402); // the "Bass Mono" switch at scale 1.2
+  EXPECT_NE(Value(kBassMono), bassMono);
+}
+
 TEST_F(EditorWindow, ClosingUnregistersEverythingAndReopeningKeepsTheScale)
 {
   Drag(1003, 433, 1200, 540);

@@ -393,9 +393,7 @@ void X11Window::CheckScaleChange()
     mAcceptedScale = mGraphics.GetDrawScale();
     return;
   }
-  if (mSizeRequest && mSizeRequest(w, h))
-    SetSize(w, h);
-  else
+  if (!mSizeRequest || !mSizeRequest(w, h))
     mGraphics.Resize(mGraphics.Width(), mGraphics.Height(), mAcceptedScale); // refused: the old size stays
 }
 

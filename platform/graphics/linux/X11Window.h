@@ -24,7 +24,8 @@ class IGraphicsLinux;
 class X11Window
 {
 public:
-  /** Asks the host for a new window size in pixels; false when it refuses. */
+  /** Asks the host for a new window size in pixels; true once the window has the size the host gave it
+   * (through SetSize), false when the host refuses. */
   using SizeRequest = std::function<bool(int width, int height)>;
 
   /** Opens a connection and creates a child window of parent at the graphics object's window size. Throws
