@@ -11,6 +11,6 @@ class Quorvale;
 iplug::igraphics::IGraphics* MakeEditorGraphics(Quorvale& plug);
 
 /** Fills a new graphics object with the background, font, corner handle and the 44 controls, sets the scale
- * limits, marks the editor laid out and re-runs the band-link reaction, whose push brings every control in
- * line. Thread: user interface, once per graphics object. */
+ * limits, shows the engine's latest meter readings, marks the editor laid out and re-runs the band-link
+ * reaction, whose push brings every control in line. Thread: user interface, once per graphics object. */
 void BuildEditorLayout(Quorvale& plug, iplug::igraphics::IGraphics* graphics);

@@ -135,6 +135,10 @@ void BuildEditorLayout(Quorvale& plug, IGraphics* graphics)
   g.SetScaleConstraints(0.67f, 1.5f);
   g.EnableMouseOver(true);
 
+  // The meters start where the engine's readings put them (a reset engine: correlation 0, full gains), not
+  // at the controls' zero; the idle ticks move them from the next block on.
+  plug.ShowMeterReadings();
+
   // Laid out first, so that the band-link reaction follows "BandLink" and its push reaches the new controls.
   iplug::ParamGateScope gate(plug.GetParamGate());
   plug.mEditorLaidOut.store(true, std::memory_order_release);

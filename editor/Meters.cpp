@@ -4,8 +4,15 @@
 
 void Quorvale::OnIdle()
 {
+  if (!GetUI() || !mMeters.mReady.load(std::memory_order_acquire)) return;
+  ShowMeterReadings();
+  mMeters.mReady.store(false, std::memory_order_release);
+}
+
+void Quorvale::ShowMeterReadings()
+{
   iplug::igraphics::IGraphics* g = GetUI();
-  if (!g || !mMeters.mReady.load(std::memory_order_acquire)) return;
+  if (!g) return;
 
   auto set = [g](int tag, double value)
   {
@@ -41,5 +48,4 @@ void Quorvale::OnIdle()
     }
     set(kCtrlTagCorrMeter, static_cast<double>(display));
   }
-  mMeters.mReady.store(false, std::memory_order_release);
 }

@@ -38,7 +38,8 @@ private:
  * writer; the editor's idle handler reads once mReady is set (acquire) and clears it. */
 struct MeterReadings
 {
-  std::atomic<float> mBandMinGain[3]; // lowest limiter gain of the block so far, L, M, H; 1 at block start
-  CorrelationReading mCorrelation;    // written at every block end
-  std::atomic<bool> mReady{false};    // set after mCorrelation at block end (release)
+  // Lowest limiter gain of the block so far, L, M, H: 1 at block start, and before the first block.
+  std::atomic<float> mBandMinGain[3]{1.f, 1.f, 1.f};
+  CorrelationReading mCorrelation; // written at every block end
+  std::atomic<bool> mReady{false}; // set after mCorrelation at block end (release)
 };

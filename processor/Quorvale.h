@@ -45,6 +45,9 @@ public:
   void OnParamChangeUI(int paramIdx, iplug::EParamSource source) override;
   /** Moves the meters from the engine's latest readings. Thread: user interface, every idle tick. */
   void OnIdle() override;
+  /** Sets the meters from the engine's latest readings, whether or not a block has ended since; leaves the
+   * ready flag alone. Thread: user interface, an editor open. */
+  void ShowMeterReadings();
 
   // --- Parameter mirrors: written by OnParamChange only. ---
   float mLMXover = 300.f, mMHXover = 3000.f;

@@ -131,6 +131,41 @@ TEST(EditorMeters, IdleTickShowsTheLastBlock)
   }
 }
 
+TEST(EditorMeters, AnEditorOpensShowingTheLatestReadings)
+{
+  // "L-Width" at 150 %; a published block has correlation 1 and the high band limited to a gain of 0.5.
+  const struct
+  {
+    const char* what;
+    bool published;
+    bool bypass;
+    double corrMeter, lMeter, hMeter;
+  } cases[] = {
+      {"no block since the reset: correlation 0, full gains", false, false, 0.5, 0.75, 0.5},
+      {"a block", true, false, 1.0, 0.75, 0.25},
+      {"the plug-in's own bypass", true, true, 0.5, 0.5, 0.5},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Editor editor;
+    editor.plug->SetParameterFromHost(kLWidth, reactions_test::Norm(*editor.plug, kLWidth, 150.0));
+    editor.plug->SetParameterFromHost(kBypass, c.bypass ? 1.0 : 0.0);
+    if (c.published)
+    {
+      editor.plug->mMeters.mCorrelation.Publish(0.f, -10.f);
+      editor.plug->mMeters.mBandMinGain[2] = 0.5f;
+      editor.plug->mMeters.mReady = true;
+    }
+    editor.Open();
+    EXPECT_NEAR(editor.Tagged(kCtrlTagCorrMeter), c.corrMeter, 1e-6);
+    EXPECT_DOUBLE_EQ(editor.Tagged(kCtrlTagLWidthMeter), c.lMeter);
+    EXPECT_DOUBLE_EQ(editor.Tagged(kCtrlTagMWidthMeter), 0.5);
+    EXPECT_DOUBLE_EQ(editor.Tagged(kCtrlTagHWidthMeter), c.hMeter);
+    EXPECT_EQ(editor.plug->mMeters.mReady, c.published); // the block is still the next tick's to show
+  }
+}
+
 TEST(EditorMeters, NothingMovesWithoutANewBlockOrWithoutAnEditor)
 {
   Editor editor;

@@ -23,7 +23,7 @@ namespace
 
 // Parameter IDs (the plug-in's parameter indices) and editor positions in points at scale 1.
 constexpr ParamID kBandMode = 0, kBandLink = 1, kLWidth = 4, kHWidth = 6, kLRelease = 13, kHRelease = 15,
-                  kLTrim = 25, kBassMono = 30;
+                  kLTrim = 25, kBypass = 28, kBassMono = 30;
 constexpr int kEditorW = 1010, kEditorH = 440;
 
 class EditorWindow : public ::testing::Test
@@ -68,6 +68,7 @@ protected:
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> dist(-0.5, 0.5);
     std::vector<double> inL(256), inR(256), outL, outR;
+    bool bypassSent = false;
     for (int block = 0; running; ++block)
     {
       for (size_t i = 0; i < inL.size(); ++i)
@@ -77,6 +78,11 @@ protected:
       }
       ParameterChanges changes;
       if (automate) changes.Add(kHWidth, 0.25 + 0.5 * ((block / 8) % 2), 0);
+      if (bypass != bypassSent)
+      {
+        bypassSent = bypass;
+        changes.Add(kBypass, bypassSent ? 1.0 : 0.0, 0);
+      }
       plug.Process(inL, inR, outL, outR, &changes);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -174,6 +180,7 @@ protected:
   std::atomic<bool> running{true};
   std::atomic<bool> antiPhase{true};
   std::atomic<bool> automate{true};
+  std::atomic<bool> bypass{false}; // the plug-in's own "Bypass" parameter
 };
 
 TEST_F(EditorWindow, OpensAChildWindowDrivenByTheHostsRunLoop)
@@ -542,27 +549,44 @@ TEST_F(EditorWindow, LeavingTheModuleRemovesOpenViewsFromTheRunLoop)
 
 TEST_F(EditorWindow, MetersFollowTheAudioAndTheEditorIsDrawn)
 {
-  // The correlation meter under anti-phase audio, then under identical channels.
-  auto meter = [this]
+  // The correlation meter's strip, or that and the three width meters.
+  auto meters = [this](bool widthMeters)
   {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    EXPECT_TRUE(host->Capture(w, h, rgba));
-    std::vector<uint8_t> strip;
-    for (int y = 397; y < 406; ++y)
-      strip.insert(strip.end(), rgba.begin() + (y * w + 455) * 4, rgba.begin() + (y * w + 684) * 4);
-    return strip;
+    const auto shot = Screenshot();
+    std::vector<uint8_t> pixels;
+    auto add = [&](int l, int t, int r, int b)
+    {
+      for (int y = t; y < b; ++y)
+        pixels.insert(pixels.end(), shot.rgba.begin() + (y * shot.width + l) * 4,
+                      shot.rgba.begin() + (y * shot.width + r) * 4);
+    };
+    add(455, 397, 684, 406);
+    if (widthMeters) add(103, 58, 343, 309);
+    return pixels;
   };
-  frame->RunFor(300);
-  const auto antiPhaseMeter = meter();
-  antiPhase = false;
-  bool moved = false;
-  for (int i = 0; i < 60 && !moved; ++i) // up to 3 s on a slow machine
+  auto waitFor = [&](auto&& condition)
   {
-    frame->RunFor(50);
-    moved = meter() != antiPhaseMeter;
-  }
-  EXPECT_TRUE(moved);
+    for (int i = 0; i < 60; ++i) // up to 3 s on a slow machine
+    {
+      frame->RunFor(50);
+      if (condition()) return true;
+    }
+    return false;
+  };
+
+  // Opened after a reset and before any block: correlation 0 and every band at full gain put each meter in
+  // its middle, where the plug-in's own "Bypass" puts them too.
+  const auto opened = meters(true);
+
+  // The correlation meter under anti-phase audio, then under identical channels.
+  frame->RunFor(300);
+  const auto antiPhaseMeter = meters(false);
+  antiPhase = false;
+  EXPECT_TRUE(waitFor([&] { return meters(false) != antiPhaseMeter; }));
+
+  bypass = true;
+  EXPECT_TRUE(waitFor([&] { return meters(true) == opened; }));
+  bypass = false;
 
   // The screenshot: the whole editor drawn from its bitmaps, not a blank window. Automation rests for it.
   automate = false;
