@@ -1,7 +1,8 @@
 // Cost of ProcessBlock alone, on noise, after a warm-up; reported as samples (items) per second, so the
 // real-time factor at a rate is items_per_second / rate. Two signals: independent noise on the two channels,
 // which the widened bands push past their mid so the limiters work all the time, and a mono noise, which
-// leaves them idle at a gain of exactly 1.
+// leaves them idle at a gain of exactly 1. A few cases also through the platform's block as a host calls it,
+// with the host bypass off and on, for what the platform adds around the engine.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -31,6 +32,27 @@ const char* SignalName(ESignal signal)
   return signal == ESignal::kLimiting ? "limiting" : "idle";
 }
 
+enum class EPath
+{
+  kEngine,     // ProcessBlock alone
+  kHost,       // the platform's block, host bypass off
+  kHostBypass, // the platform's block, host bypass on
+};
+
+std::string PathName(EPath path)
+{
+  switch (path)
+  {
+  case EPath::kEngine:
+    return "ProcessBlock";
+  case EPath::kHost:
+    return "HostBlock/bypass:off";
+  case EPath::kHostBypass:
+    return "HostBlock/bypass:on";
+  }
+  return "";
+}
+
 const char* ModeName(EMode mode)
 {
   switch (mode)
@@ -51,7 +73,7 @@ void Set(Quorvale& plug, int idx, double plainValue)
 }
 
 void ProcessBlockBench(benchmark::State& state, int numBands, EMode mode, double sampleRate, int blockSize,
-                       ESignal signal)
+                       ESignal signal, EPath path)
 {
   std::unique_ptr<Quorvale> plug(static_cast<Quorvale*>(iplug::MakePlug({})));
   plug->Initialize("benchmark");
@@ -69,6 +91,7 @@ void ProcessBlockBench(benchmark::State& state, int numBands, EMode mode, double
   plug->SetupProcessing(sampleRate, blockSize);
   plug->SetActive(true);
   plug->SetSideChainConnected(mode == EMode::kSideChain);
+  plug->SetHostBypass(path == EPath::kHostBypass);
 
   // Two seconds of noise, fed block after block and round again, so that small blocks see a signal too.
   const size_t length = static_cast<size_t>(2 * sampleRate) / static_cast<size_t>(blockSize) * blockSize;
@@ -92,7 +115,10 @@ void ProcessBlockBench(benchmark::State& state, int numBands, EMode mode, double
   {
     double* inputs[4] = {in[0].data() + position, in[1].data() + position, in[2].data() + position,
                          in[3].data() + position};
-    plug->ProcessBlock(inputs, outputs, blockSize);
+    if (path == EPath::kEngine)
+      plug->ProcessBlock(inputs, outputs, blockSize);
+    else
+      plug->Process(inputs, outputs, blockSize);
     position += static_cast<size_t>(blockSize);
     if (position == length) position = 0;
   };
@@ -111,6 +137,13 @@ void ProcessBlockBench(benchmark::State& state, int numBands, EMode mode, double
   state.SetItemsProcessed(state.iterations() * blockSize);
 }
 
+std::string CaseName(EPath path, int numBands, EMode mode, double rate, int block, ESignal signal)
+{
+  return PathName(path) + "/bands:" + std::to_string(numBands) + "/" + ModeName(mode) +
+         "/rate:" + std::to_string(static_cast<int>(rate)) + "/block:" + std::to_string(block) + "/" +
+         SignalName(signal);
+}
+
 const bool kRegistered = []
 {
   for (const int numBands : {1, 2, 3})
@@ -118,13 +151,14 @@ const bool kRegistered = []
       for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
         for (const int block : {1, 32, 64, 512, 4096})
           for (const ESignal signal : {ESignal::kLimiting, ESignal::kIdle})
-          {
-            const std::string name = "ProcessBlock/bands:" + std::to_string(numBands) + "/" + ModeName(mode) +
-                                     "/rate:" + std::to_string(static_cast<int>(rate)) +
-                                     "/block:" + std::to_string(block) + "/" + SignalName(signal);
-            benchmark::RegisterBenchmark(name.c_str(), ProcessBlockBench, numBands, mode, rate, block,
-                                         signal);
-          }
+            benchmark::RegisterBenchmark(
+                CaseName(EPath::kEngine, numBands, mode, rate, block, signal).c_str(), ProcessBlockBench,
+                numBands, mode, rate, block, signal, EPath::kEngine);
+  for (const EPath path : {EPath::kHost, EPath::kHostBypass})
+    for (const int block : {1, 32, 512})
+      benchmark::RegisterBenchmark(
+          CaseName(path, 3, EMode::kAdvanced, 48000.0, block, ESignal::kLimiting).c_str(), ProcessBlockBench,
+          3, EMode::kAdvanced, 48000.0, block, ESignal::kLimiting, path);
   return true;
 }();
 } // namespace
