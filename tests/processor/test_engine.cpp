@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string_view>
 #include <vector>
 
 #include <xmmintrin.h>
 
+#include "ReferenceEngine.h"
 #include "test_engine_harness.h"
 
 namespace
@@ -28,6 +30,24 @@ void ExpectDelayedCopy(const Stereo& in, const Stereo& out, int latency, float t
     const float expectedR = i < static_cast<size_t>(latency) ? 0.f : in.r[i - static_cast<size_t>(latency)];
     ASSERT_NEAR(out.l[i], expectedL, tolerance) << "sample " << i;
     ASSERT_NEAR(out.r[i], expectedR, tolerance) << "sample " << i;
+  }
+}
+
+/** A fresh instance with the side chain connected. */
+Host WithSideChain(const std::vector<Setting>& settings)
+{
+  Host host(settings);
+  host.ConnectSideChain(true);
+  return host;
+}
+
+/** Both channels bit for bit, the first difference reported. */
+void ExpectSameBits(const Stereo& out, const Stereo& expected)
+{
+  for (size_t i = 0; i < out.size(); ++i)
+  {
+    ASSERT_EQ(std::bit_cast<uint32_t>(out.l[i]), std::bit_cast<uint32_t>(expected.l[i])) << "sample " << i;
+    ASSERT_EQ(std::bit_cast<uint32_t>(out.r[i]), std::bit_cast<uint32_t>(expected.r[i])) << "sample " << i;
   }
 }
 
@@ -358,18 +378,117 @@ TEST(Engine, NonFiniteInputIsTakenAsSilence)
       badSC.r[i + 9] = nan;
       silent.l[i] = silent.r[i] = silentSC.l[i + 5] = silentSC.r[i + 9] = 0.f;
     }
-    Host a(modes[m]), b(modes[m]);
-    a.ConnectSideChain(true);
-    b.ConnectSideChain(true);
-    const Stereo out = a.Render(bad, kBlock, &badSC);
-    const Stereo expected = b.Render(silent, kBlock, &silentSC);
-    for (size_t i = 0; i < out.size(); ++i)
-    {
-      ASSERT_EQ(std::bit_cast<uint32_t>(out.l[i]), std::bit_cast<uint32_t>(expected.l[i])) << m << " " << i;
-      ASSERT_EQ(std::bit_cast<uint32_t>(out.r[i]), std::bit_cast<uint32_t>(expected.r[i])) << m << " " << i;
-    }
+    Host a = WithSideChain(modes[m]), b = WithSideChain(modes[m]);
+    SCOPED_TRACE(testing::Message() << "mode " << m);
+    ExpectSameBits(a.Render(bad, kBlock, &badSC), b.Render(silent, kBlock, &silentSC));
     EXPECT_TRUE(std::isfinite(a.plug().mMeters.mCorrelation.load())) << m;
     EXPECT_EQ(a.plug().mMeters.mCorrelation.load(), b.plug().mMeters.mCorrelation.load()) << m;
+  }
+}
+
+TEST(Engine, SamplesBeyondTheLargestLevelAreTakenAsSilence)
+{
+  // Finite samples far beyond any level, up to the float maximum, would overflow the mid/side sums and leave
+  // infinities in every ring and running mean. A frame holding them in the main input and in the side chain
+  // gives exactly what silence in their place gives; once the look-ahead window and the filters' and
+  // limiters' memory have passed, the output is close to that of the untouched signal again.
+  struct Frame
+  {
+    float l, r;
+  };
+  const float max = std::numeric_limits<float>::max();
+  const float aboveLargest = std::nextafter(1e30f, max);
+  const Frame frames[] = {{3e38f, -3e38f}, {max, -max},           {-max, max},
+                          {max, max},      {aboveLargest, 0.25f}, {-0.5f, -aboveLargest}};
+  const auto silenced = [](float x) { return std::fabs(x) <= 1e30f ? x : 0.f; };
+  const std::vector<std::vector<Setting>> modes = {
+      {},
+      {{kBandMode, 1}, {kLWidth, 200}, {kMWidth, 200}, {kLRelease, 0}},
+      {{kBandMode, 2}, {kAdvanced, 1}, {kLOffset, 6}, {kLTrim, 3}, {kIOTrim, 5}},
+      {{kExtSC, 1}, {kNormDelta, 1}, {kMonoOut, 1}},
+      {{kExtSC, 1}, {kAdvanced, 1}, {kCorrMeterSource, 1}, {kHOffset, -10}},
+  };
+  constexpr size_t kLength = 40000, kMainAt = 1000, kSideAt = 1003, kSettled = 30000;
+  const Stereo in = Noise(kLength, 17);
+  const Stereo sideChain = Noise(kLength, 18);
+  for (size_t m = 0; m < modes.size(); ++m)
+  {
+    const Stereo untouched = WithSideChain(modes[m]).Render(in, kBlock, &sideChain);
+    for (const Frame frame : frames)
+    {
+      SCOPED_TRACE(testing::Message() << "mode " << m << ", frame " << frame.l << " " << frame.r);
+      Stereo bad = in, badSC = sideChain, silent = in, silentSC = sideChain;
+      bad.l[kMainAt] = badSC.l[kSideAt] = frame.l;
+      bad.r[kMainAt] = badSC.r[kSideAt] = frame.r;
+      silent.l[kMainAt] = silentSC.l[kSideAt] = silenced(frame.l);
+      silent.r[kMainAt] = silentSC.r[kSideAt] = silenced(frame.r);
+      Host a = WithSideChain(modes[m]), b = WithSideChain(modes[m]);
+      const Stereo out = a.Render(bad, kBlock, &badSC);
+      ExpectSameBits(out, b.Render(silent, kBlock, &silentSC));
+      for (size_t i = 0; i < out.size(); ++i)
+      {
+        ASSERT_TRUE(std::isfinite(out.l[i]) && std::isfinite(out.r[i])) << i;
+        if (i >= kSettled)
+        {
+          ASSERT_NEAR(out.l[i], untouched.l[i], 1e-4f) << i;
+          ASSERT_NEAR(out.r[i], untouched.r[i], 1e-4f) << i;
+        }
+      }
+      EXPECT_EQ(a.plug().mMeters.mCorrelation.load(), b.plug().mMeters.mCorrelation.load());
+    }
+  }
+}
+
+TEST(Engine, LevelsUpToTheLargestKeepTheirBits)
+{
+  // Up to +600 dBFS the samples go in as the plain conversion gives them: the same bits as the plain sample
+  // loop, and at that level no step on the way to the output overflows, with every gain at its largest.
+  const std::vector<std::vector<Setting>> modes = {
+      {{kLWidth, 200}, {kMWidth, 200}, {kHWidth, 200}, {kLTrim, 3}, {kMTrim, 3}, {kHTrim, 3}, {kIOTrim, 5}},
+      {{kBandMode, 1}, {kLWidth, 0}, {kAdvanced, 1}, {kLOffset, 15}, {kMRatio, 10}, {kNormDelta, 1}},
+      {{kBandMode, 2}, {kLWidth, 200}, {kIOTrim, 5}, {kMonoOut, 1}, {kLLimiter, 1}},
+      {{kExtSC, 1}, {kLOffset, -10}, {kMWidth, 200}, {kHOffset, 15}, {kHTrim, 3}, {kIOTrim, 5}},
+  };
+  constexpr int kFrames = 12000;
+  std::mt19937 rng(19);
+  std::uniform_real_distribution<float> unit(-1.f, 1.f);
+  std::vector<double> in[4], out[2], expected[2];
+  for (int i = 0; i < kFrames; ++i)
+  {
+    // Noise at 1e30, 1e25 and 1, then the largest level itself: opposite channels, then alternating.
+    const int stretch = i / 2000;
+    const float level = stretch == 0 ? 1e30f : stretch == 1 ? 1e25f : stretch == 2 ? 1.f : 1e30f;
+    for (auto& channel : in)
+      channel.push_back(level * unit(rng));
+    if (stretch >= 3)
+    {
+      const float sign = stretch == 3 || i % 2 ? 1.f : -1.f;
+      in[0].back() = in[2].back() = sign * 1e30f;
+      in[1].back() = in[3].back() = -sign * 1e30f;
+    }
+  }
+  for (int ch = 0; ch < 2; ++ch)
+  {
+    out[ch].resize(kFrames);
+    expected[ch].resize(kFrames);
+  }
+  double* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+  double* outputs[2] = {out[0].data(), out[1].data()};
+  double* expectedOutputs[2] = {expected[0].data(), expected[1].data()};
+  for (size_t m = 0; m < modes.size(); ++m)
+  {
+    Host fast(modes[m]), plain(modes[m]);
+    fast.ConnectSideChain(true);
+    plain.ConnectSideChain(true);
+    fast.plug().ProcessBlock(inputs, outputs, kFrames);
+    ReferenceEngine::ProcessBlock(plain.plug(), inputs, expectedOutputs, kFrames);
+    for (int i = 0; i < kFrames; ++i)
+      for (int ch = 0; ch < 2; ++ch)
+      {
+        ASSERT_TRUE(std::isfinite(out[ch][i])) << "mode " << m << " " << i;
+        ASSERT_EQ(std::bit_cast<uint64_t>(out[ch][i]), std::bit_cast<uint64_t>(expected[ch][i]))
+            << "mode " << m << " " << i;
+      }
   }
 }
 

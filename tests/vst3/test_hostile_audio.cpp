@@ -1,8 +1,8 @@
-// Hostile audio through the bundle: NaN, infinities, values beyond the float range, ±1e30, subnormals,
-// full-scale square waves and DC, in the main input and the side chain, at each latency's sample rate, in
-// every band count and limiter mode. The non-finite samples count as silence: the output is bit for bit the
-// output of the same input with silence in their place, so nothing of them stays in any ring or state; the
-// loud and tiny finite ones give finite output.
+// Hostile audio through the bundle: NaN, infinities, values beyond the float range, finite values up to the
+// float maximum, ±1e30, subnormals, full-scale square waves and DC, in the main input and the side chain, at
+// each latency's sample rate, in every band count and limiter mode. Samples that are no number or beyond
+// ±1e30 count as silence: the output is bit for bit the output of the same input with silence in their place,
+// so nothing of them stays in any ring or state; the loud and tiny ones up to that level give finite output.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -48,6 +48,11 @@ Signal Hostile(size_t n, unsigned seed)
   fill(s.r, 1001, 1, [&](size_t) { return inf; });
   fill(s.r, 1002, 40, [&](size_t) { return -inf; });
   fill(s.l, 1100, 7, [&](size_t) { return 1e39; }); // beyond the float range: infinite once converted
+  fill(s.l, 1300, 1, [&](size_t) { return 3e38; }); // finite, but their sums overflow
+  fill(s.r, 1300, 1, [&](size_t) { return -3e38; });
+  fill(s.l, 1400, 2, [&](size_t) { return -static_cast<double>(FLT_MAX); });
+  fill(s.r, 1401, 1, [&](size_t) { return static_cast<double>(FLT_MAX); });
+  fill(s.r, 1450, 1, [&](size_t) { return 2e30; });
   fill(s.l, 1500, 64, [&](size_t i) { return i % 2 ? 1e30 : -1e30; });
   fill(s.r, 1500, 64, [&](size_t) { return 1e30; });
   fill(s.l, 2000, 2000, [&](size_t i) { return (i % 3 ? 1e-40 : -3e-42) * (i % 7); }); // float subnormals
@@ -60,15 +65,19 @@ Signal Hostile(size_t n, unsigned seed)
   fill(s.scR, 3300, 2, [&](size_t) { return -inf; });
   fill(s.scL, 6000, 100, [&](size_t) { return 1e30; });
   fill(s.scR, 7000, 9, [&](size_t) { return 5e38; });
+  fill(s.scL, 7100, 1, [&](size_t) { return static_cast<double>(FLT_MAX); });
+  fill(s.scR, 7100, 1, [&](size_t) { return -static_cast<double>(FLT_MAX); });
+  fill(s.scL, 7200, 1, [&](size_t) { return -3e38; });
+  fill(s.scR, 7200, 1, [&](size_t) { return 3e38; });
   return s;
 }
 
-/** The same signal with silence where a sample is not a number or beyond the float range. */
+/** The same signal with silence where a sample is not a number or, in single precision, beyond ±1e30. */
 Signal Mended(Signal s)
 {
   for (auto* channel : {&s.l, &s.r, &s.scL, &s.scR})
     for (double& x : *channel)
-      if (!std::isfinite(static_cast<float>(x))) x = 0.0;
+      if (!(std::fabs(static_cast<float>(x)) <= 1e30f)) x = 0.0;
   return s;
 }
 
@@ -110,7 +119,7 @@ std::vector<double> Render(const Config& c, const Signal& s)
 }
 } // namespace
 
-TEST(Vst3HostileAudio, NonFiniteSamplesCountAsSilenceAndExtremesStayFinite)
+TEST(Vst3HostileAudio, NonFiniteAndOversizedSamplesCountAsSilenceAndExtremesStayFinite)
 {
   std::vector<Config> configs;
   for (const double rate : {44100.0, 96000.0, 192000.0}) // latencies 500, 1000, 2000
