@@ -140,8 +140,11 @@ void Quorvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
 
   TakeEngineSettings();
 
-  for (auto& minGain : mMeters.mBandMinGain)
-    minGain.store(1.f, kRelaxed);
+  // A block whose output the host bypass drops publishes nothing: the meters stand still.
+  const bool publish = !IsOutputDiscarded();
+  if (publish)
+    for (auto& minGain : mMeters.mBandMinGain)
+      minGain.store(1.f, kRelaxed);
 
   if (nFrames > 0)
   {
@@ -161,6 +164,7 @@ void Quorvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
       OutputSilence(nFrames);
   }
 
+  if (!publish) return;
   PublishCorrelation();
   mMeters.mReady.store(true, std::memory_order_release);
 }
@@ -567,8 +571,9 @@ void Quorvale::ProcessSamples(int nFrames)
   mOutCursorL += nFrames;
   mOutCursorR += nFrames;
 
-  for (int b = 0; b < kNumBands; ++b)
-    if (minGain[b] != 1.f) mMeters.mBandMinGain[b].store(minGain[b], kRelaxed);
+  if (!IsOutputDiscarded())
+    for (int b = 0; b < kNumBands; ++b)
+      if (minGain[b] != 1.f) mMeters.mBandMinGain[b].store(minGain[b], kRelaxed);
   mDryIndex = dryIndex;
   mWindowIndex = windowIndex;
   mWriteIndex = writeIndex;

@@ -34,8 +34,9 @@ private:
   std::atomic<std::uint64_t> mLevels{0}; // sum level in the high half, difference level in the low half
 };
 
-/** What the audio thread publishes for the editor's meters after every block. The engine is the only
- * writer; the editor's idle handler reads once mReady is set (acquire) and clears it. */
+/** What the audio thread publishes for the editor's meters after every block, except while the host bypass
+ * drops the block's output. The engine is the only writer; the editor's idle handler reads once mReady is set
+ * (acquire) and clears it. */
 struct MeterReadings
 {
   // Lowest limiter gain of the block so far, L, M, H: 1 at block start, and before the first block.

@@ -204,10 +204,7 @@ void IPlugAAX::RenderAudio(const AAX_SIPlugRenderInfo& info)
     for (int ch = 0; ch < 2; ++ch)
       for (int s = 0; s < n; ++s)
         inputs[ch][s] = info.mAudioInputs[ch][start + s];
-    if (bypassed)
-      PassThroughBuffers(inputs, outputs, n);
-    else
-      ProcessBlock(inputs, outputs, n);
+    ProcessBlockWithHostBypass(inputs, outputs, n, bypassed);
     for (int ch = 0; ch < 2; ++ch)
       for (int s = 0; s < n; ++s)
         info.mAudioOutputs[ch][start + s] = static_cast<float>(outputs[ch][s]);

@@ -34,7 +34,8 @@ public:
   AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) const override;
   AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) override;
 
-  /** Audio thread: a reset before a block longer than any before it, then the block (or the host bypass). */
+  /** Audio thread: a reset before a block longer than any before it, then the block, its output replaced by
+   * the pass-through while Master Bypass is on. */
   void RenderAudio(const AAX_SIPlugRenderInfo& renderInfo) override;
 
   // --- Platform

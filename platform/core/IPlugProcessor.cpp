@@ -110,6 +110,10 @@ IPlugProcessor::IPlugProcessor(const Config& config) : mLatency(config.latency)
     ring.reserve(kBypassCapacity);
     ring.assign(static_cast<size_t>(std::max(mLatency, 0)), 0.0);
   }
+  mDiscarded.assign(static_cast<size_t>(mNChannels[kOutput]) * kDiscardFrames, 0.0);
+  for (int ch = 0; ch < mNChannels[kOutput]; ++ch)
+    mDiscardedOutputs.push_back(mDiscarded.data() + static_cast<size_t>(ch) * kDiscardFrames);
+  mPartInputs.assign(static_cast<size_t>(mNChannels[kInput]), nullptr);
 }
 
 void IPlugProcessor::SetLatency(int latency)
@@ -130,6 +134,46 @@ void IPlugProcessor::SetChannelConnections(ERoute direction, int firstChIdx, int
 {
   for (int ch = firstChIdx; ch < firstChIdx + nChannels && ch < MaxNChannels(direction); ++ch)
     if (ch >= 0) mChannelData[direction][ch].mConnected.store(connected, std::memory_order_release);
+}
+
+void IPlugProcessor::ProcessBlockWithHostBypass(double** inputs, double** outputs, int nFrames,
+                                                bool hostBypassed)
+{
+  if (!hostBypassed)
+  {
+    FeedBypassDelay(inputs, nFrames);
+    ProcessBlock(inputs, outputs, nFrames);
+    return;
+  }
+  // All of the block goes through ProcessBlock before the outputs are written, since a host may hand in the
+  // same buffers as inputs and outputs.
+  mOutputDiscarded = true;
+  for (int start = 0; start < nFrames; start += kDiscardFrames)
+  {
+    for (size_t ch = 0; ch < mPartInputs.size(); ++ch)
+      mPartInputs[ch] = inputs[ch] + start;
+    ProcessBlock(mPartInputs.data(), mDiscardedOutputs.data(), std::min(kDiscardFrames, nFrames - start));
+  }
+  mOutputDiscarded = false;
+  PassThroughBuffers(inputs, outputs, nFrames);
+}
+
+void IPlugProcessor::FeedBypassDelay(double** inputs, int nFrames)
+{
+  if (mLatency <= 0) return;
+  const int nPassed = std::min(MaxNChannels(kInput), MaxNChannels(kOutput));
+  int position = mBypassWritePos;
+  for (int done = 0; done < nFrames;)
+  {
+    const int n = std::min(nFrames - done, mLatency - position);
+    for (int ch = 0; ch < nPassed; ++ch)
+      std::copy(inputs[ch] + done, inputs[ch] + done + n,
+                mBypassDelay[static_cast<size_t>(ch)].begin() + position);
+    done += n;
+    position += n;
+    if (position >= mLatency) position = 0;
+  }
+  mBypassWritePos = position;
 }
 
 void IPlugProcessor::PassThroughBuffers(double** inputs, double** outputs, int nFrames)

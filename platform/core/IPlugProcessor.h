@@ -91,8 +91,18 @@ public:
   int MaxNChannels(ERoute direction) const { return mNChannels[direction]; }
   bool IsChannelConnected(ERoute direction, int chIdx) const;
 
-  /** Host bypass: the inputs reach the outputs delayed by the reported latency; the engine does not run. */
-  void PassThroughBuffers(double** inputs, double** outputs, int nFrames);
+  /** Audio thread, once per block in place of a bare ProcessBlock. The host-bypass delay line takes the
+   * inputs in every block, and ProcessBlock runs in every block. While the host bypass is on, the block's
+   * output goes to buffers of the platform's own and is dropped, and the outputs take the inputs delayed by
+   * the reported latency: switching the bypass on gives the delayed input from its first sample, switching
+   * it off carries on as if it had never been on. */
+  void ProcessBlockWithHostBypass(double** inputs, double** outputs, int nFrames, bool hostBypassed);
+  /** Audio thread, inside ProcessBlock: true when the host bypass drops this block's output, so that the
+   * plug-in publishes nothing of it. */
+  bool IsOutputDiscarded() const { return mOutputDiscarded; }
+
+  /** Frames of dropped output the platform holds; a longer bypassed block runs ProcessBlock in parts. */
+  static constexpr int kDiscardFrames = 1024;
 
 protected:
   void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
@@ -100,6 +110,11 @@ protected:
   void SetChannelConnections(ERoute direction, int firstChIdx, int nChannels, bool connected);
 
 private:
+  /** The outputs take the delay line's samples, the delay line the inputs'. */
+  void PassThroughBuffers(double** inputs, double** outputs, int nFrames);
+  /** The delay line takes the inputs' samples. */
+  void FeedBypassDelay(double** inputs, int nFrames);
+
   double mSampleRate = 44100.0;
   int mBlockSize = 0;
   int mLatency = 0;
@@ -107,6 +122,10 @@ private:
   int mNChannels[2] = {0, 0};
   std::vector<std::vector<double>> mBypassDelay; // one ring per input channel
   int mBypassWritePos = 0;
+  std::vector<double> mDiscarded;         // kDiscardFrames per output channel
+  std::vector<double*> mDiscardedOutputs; // into mDiscarded, one per output channel
+  std::vector<double*> mPartInputs;       // the inputs of one part of a bypassed block
+  bool mOutputDiscarded = false;          // audio thread only
 };
 
 } // namespace iplug

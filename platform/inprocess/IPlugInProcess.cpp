@@ -60,10 +60,7 @@ int IPlugInProcess::RestoreState(const IByteChunk& chunk)
 
 void IPlugInProcess::Process(double** inputs, double** outputs, int nFrames)
 {
-  if (mHostBypass)
-    PassThroughBuffers(inputs, outputs, nFrames);
-  else
-    ProcessBlock(inputs, outputs, nFrames);
+  ProcessBlockWithHostBypass(inputs, outputs, nFrames, mHostBypass);
 }
 
 void IPlugInProcess::SetLatency(int latency)

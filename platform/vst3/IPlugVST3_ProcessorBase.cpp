@@ -152,10 +152,7 @@ Steinberg::tresult IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data)
   {
     const int n = std::min(maxBlock, nFrames - offset);
     mBuffers.Prepare(data, offset, n, inputsInUse);
-    if (bypassed)
-      PassThroughBuffers(mBuffers.Inputs(), mBuffers.Outputs(), n);
-    else
-      ProcessBlock(mBuffers.Inputs(), mBuffers.Outputs(), n);
+    ProcessBlockWithHostBypass(mBuffers.Inputs(), mBuffers.Outputs(), n, bypassed);
     mBuffers.Finish(data, offset, n);
   }
   return kResultOk;

@@ -39,8 +39,9 @@ public:
 
   /** Audio thread, before the audio of each processing call. */
   void ProcessParameterChanges(IPlugAPIBase& plug, Steinberg::Vst::ProcessData& data);
-  /** Audio thread: the pass-through while the host bypass is on, else the engine. Before a processing set-up,
-   * or in a sample size other than the one set up, the outputs are silenced and the result says why. */
+  /** Audio thread: the engine, its output replaced by the pass-through while the host bypass is on (see
+   * ProcessBlockWithHostBypass). Before a processing set-up, or in a sample size other than the one set up,
+   * the outputs are silenced and the result says why. */
   Steinberg::tresult ProcessAudio(Steinberg::Vst::ProcessData& data);
 
   /** The host bypass of the processing side. */

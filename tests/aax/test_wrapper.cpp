@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,93 @@ TEST(AAXWrapper, MasterBypassDelaysByTheLatencyAndPublishesNoMeters)
           << s;
     }
     EXPECT_FALSE(instance.plug->mMeters.mReady.load());
+  }
+}
+
+TEST(AAXWrapper, MasterBypassSwitchesAgainstARunNeverBypassed)
+{
+  // On for blocks 3 and 4 (longer than the latency) and for block 8 (shorter). While it is on, the output is
+  // the input delayed by the latency from the first sample and the meters stand still; once it is off again,
+  // output and meters are those of the run never bypassed, since the engine ran on.
+  constexpr int kBlock = 384, kBlocks = 12;
+  struct Switch
+  {
+    int block;
+    bool on;
+  };
+  constexpr Switch kSwitches[] = {{3, true}, {5, false}, {8, true}, {9, false}};
+  std::mt19937 rng(21);
+  std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+  std::vector<float> inL(kBlock * kBlocks), inR(kBlock * kBlocks);
+  for (size_t s = 0; s < inL.size(); ++s)
+  {
+    inL[s] = noise(rng);
+    inR[s] = noise(rng);
+  }
+  Instance plain, switched;
+  for (Instance* instance : {&plain, &switched})
+  {
+    instance->Set(kLWidth, 0.9);
+    instance->Set(kAdvanced, 1.0);
+    instance->Set(kMOffset, 0.8);
+  }
+  RenderDriver plainDriver(*plain.effect, &AAX_CIPlugParameters::StaticRenderAudio);
+  RenderDriver switchedDriver(*switched.effect, &AAX_CIPlugParameters::StaticRenderAudio);
+  const size_t latency = static_cast<size_t>(switched.plug->mLatency);
+  struct Meters
+  {
+    float minGain[3];
+    float correlation;
+    bool operator==(const Meters&) const = default;
+  };
+  const auto meters = [](const Quorvale& plug)
+  {
+    return Meters{{plug.mMeters.mBandMinGain[0].load(), plug.mMeters.mBandMinGain[1].load(),
+                   plug.mMeters.mBandMinGain[2].load()},
+                  plug.mMeters.mCorrelation.load()};
+  };
+  Meters shown{};
+  std::vector<float> plainL(kBlock), plainR(kBlock), outL(kBlock), outR(kBlock);
+  bool bypassed = false;
+  for (int b = 0; b < kBlocks; ++b)
+  {
+    for (const Switch& change : kSwitches)
+      if (change.block == b)
+      {
+        bypassed = change.on;
+        ASSERT_EQ(switched.effect->SetParameterNormalizedValue(iplug::IPlugAAX::kMasterBypassID,
+                                                               bypassed ? 1.0 : 0.0),
+                  AAX_SUCCESS);
+      }
+    const size_t from = static_cast<size_t>(b) * kBlock;
+    plainDriver.Render(&inL[from], &inR[from], plainL.data(), plainR.data(), kBlock);
+    switchedDriver.Render(&inL[from], &inR[from], outL.data(), outR.data(), kBlock);
+    for (size_t s = 0; s < kBlock; ++s)
+    {
+      if (bypassed)
+      {
+        ASSERT_EQ(outL[s], inL[from + s - latency]) << "block " << b << ", sample " << s;
+        ASSERT_EQ(outR[s], inR[from + s - latency]) << "block " << b << ", sample " << s;
+      }
+      else
+      {
+        ASSERT_EQ(outL[s], plainL[s]) << "block " << b << ", sample " << s;
+        ASSERT_EQ(outR[s], plainR[s]) << "block " << b << ", sample " << s;
+      }
+    }
+    if (bypassed)
+    {
+      EXPECT_FALSE(switched.plug->mMeters.mReady.load()) << "block " << b;
+      EXPECT_TRUE(meters(*switched.plug) == shown) << "block " << b;
+    }
+    else
+    {
+      EXPECT_TRUE(switched.plug->mMeters.mReady.load()) << "block " << b;
+      EXPECT_TRUE(meters(*switched.plug) == meters(*plain.plug)) << "block " << b;
+    }
+    // The editor's idle tick takes what the block published.
+    shown = meters(*switched.plug);
+    switched.plug->mMeters.mReady.store(false);
   }
 }
 

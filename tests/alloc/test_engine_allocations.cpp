@@ -1,6 +1,7 @@
 // The audio thread allocates nothing: every allocation function is counted while blocks are processed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -45,16 +46,18 @@ const std::vector<Mode>& Modes()
 constexpr int kBlock = 512;
 constexpr int kBlocks = 200;
 
-// Processes blocks of noise; between blocks (not counted) calls between(block).
-template <typename Between> long AllocationsWhileProcessing(Host& host, Between between)
+// Processes blocks of noise, and after each a block of longBlock frames when given; between blocks (not
+// counted) calls between(block).
+template <typename Between> long AllocationsWhileProcessing(Host& host, Between between, int longBlock = 0)
 {
-  const Stereo noise = Noise(kBlock, 1, 0.9f);
+  const size_t length = static_cast<size_t>(std::max(kBlock, longBlock));
+  const Stereo noise = Noise(length, 1, 0.9f);
   std::vector<double> in[4], out[2];
   for (auto& b : in)
     b.assign(noise.l.begin(), noise.l.end());
   in[1].assign(noise.r.begin(), noise.r.end());
   for (auto& b : out)
-    b.resize(kBlock);
+    b.resize(length);
   double* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
   double* outputs[2] = {out[0].data(), out[1].data()};
 
@@ -67,6 +70,7 @@ template <typename Between> long AllocationsWhileProcessing(Host& host, Between 
     host.plug().Process(inputs, outputs, kBlock);
     host.plug().Process(inputs, outputs, 0);
     host.plug().Process(inputs, outputs, 1);
+    if (longBlock > 0) host.plug().Process(inputs, outputs, longBlock);
   }
   return allocation_hooks::Counted();
 }
@@ -104,6 +108,15 @@ TEST(EngineAllocations, NoneWhileParametersChangeBetweenBlocks)
                                                         host.Set(kLMXover, 100 + block);
                                                         host.Set(kBandMode, block % 3);
                                                       });
+  EXPECT_EQ(allocations, 0);
+}
+
+TEST(EngineAllocations, NoneWhileTheHostBypassIsOn)
+{
+  // The engine runs on under the host bypass into buffers made with the instance, a long block in parts.
+  Host host({{kAdvanced, 1}, {kLWidth, 180}});
+  const long allocations = AllocationsWhileProcessing(
+      host, [&](int block) { host.plug().SetHostBypass(block % 4 != 3); }, 3000);
   EXPECT_EQ(allocations, 0);
 }
 

@@ -2,7 +2,9 @@
 // processing with automation, host bypass, program changes.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <thread>
 
@@ -469,54 +471,85 @@ TEST_F(Vst3Plugin, ProgramChangeCallsNoHostInterfaceAndTheNextBlockReportsTheVal
 
 namespace
 {
-void CheckHostBypassDelay(int32 sampleSize)
+// The host bypass against a run that is never bypassed: on for blocks 3 and 4 and for block 8, each time from
+// the block's first sample; blocks of 384 frames (one bypassed block is shorter than the latency) and of 2500
+// (longer than the platform's buffers for the dropped output). While it is on, the output is the input
+// delayed by the latency from the first sample; once it is off again, the output is bit for bit that of the
+// run never bypassed, since the engine ran on.
+void CheckHostBypassSwitching(int32 sampleSize, size_t blockSize)
 {
-  Plugin plug;
-  plug.Initialize();
-  ASSERT_EQ(plug.Setup(44100.0, 512, sampleSize), kResultOk);
-  std::vector<double> outL, outR, gotL, gotR;
-  // Some processed audio first, then the host bypass on from the first sample of a block.
-  auto warm = Noise(1024, 7);
-  plug.Process(Slice(warm, 0, 512), Slice(warm, 512, 512), outL, outR);
-  auto inL = Noise(2048, 8), inR = Noise(2048, 9);
+  constexpr size_t blockSizes = 12, kLatency = 500;
+  struct Switch
+  {
+    size_t block;
+    bool on;
+  };
+  constexpr Switch kSwitches[] = {{3, true}, {5, false}, {8, true}, {9, false}};
+  auto inL = Noise(blockSize * blockSizes, 8), inR = Noise(blockSize * blockSizes, 9);
   if (sampleSize == kSample32)
+    for (auto* channel : {&inL, &inR})
+      for (auto& x : *channel)
+        x = static_cast<float>(x);
+
+  Plugin plain, switched;
+  for (Plugin* plug : {&plain, &switched})
   {
-    for (auto& x : inL)
-      x = static_cast<float>(x);
-    for (auto& x : inR)
-      x = static_cast<float>(x);
+    plug->Initialize();
+    ASSERT_EQ(plug->Setup(44100.0, static_cast<int>(blockSize), sampleSize), kResultOk);
   }
-  for (size_t b = 0; b < 4; ++b)
+  std::vector<double> plainL, plainR, outL, outR;
+  bool bypassed = false;
+  for (size_t b = 0; b < blockSizes; ++b)
   {
-    ParameterChanges changes;
-    if (b == 0) changes.Add(kBypassId, 1.0, 0);
-    plug.Process(Slice(inL, b * 512, 512), Slice(inR, b * 512, 512), outL, outR, &changes);
-    gotL.insert(gotL.end(), outL.begin(), outL.end());
-    gotR.insert(gotR.end(), outR.begin(), outR.end());
+    // Settings that keep the limiters working, so that any state the switches lost would show.
+    ParameterChanges settings, changes;
+    for (ParameterChanges* first : {&settings, &changes})
+      if (b == 0)
+      {
+        first->Add(4, 0.9);  // L-Width 180 %
+        first->Add(32, 1.0); // Advanced
+        first->Add(20, 0.8); // M-Offset
+      }
+    for (const Switch& change : kSwitches)
+      if (change.block == b)
+      {
+        bypassed = change.on;
+        changes.Add(kBypassId, bypassed ? 1.0 : 0.0);
+      }
+    const auto l = Slice(inL, b * blockSize, blockSize), r = Slice(inR, b * blockSize, blockSize);
+    plain.Process(l, r, plainL, plainR, &settings);
+    switched.Process(l, r, outL, outR, &changes);
+    for (size_t s = 0; s < blockSize; ++s)
+    {
+      const size_t at = b * blockSize + s;
+      if (bypassed)
+      {
+        ASSERT_EQ(outL[s], inL[at - kLatency]) << blockSize << "-frame block " << b << ", sample " << s;
+        ASSERT_EQ(outR[s], inR[at - kLatency]) << blockSize << "-frame block " << b << ", sample " << s;
+      }
+      else
+      {
+        ASSERT_EQ(std::bit_cast<uint64_t>(outL[s]), std::bit_cast<uint64_t>(plainL[s]))
+            << blockSize << "-frame block " << b << ", sample " << s;
+        ASSERT_EQ(std::bit_cast<uint64_t>(outR[s]), std::bit_cast<uint64_t>(plainR[s]))
+            << blockSize << "-frame block " << b << ", sample " << s;
+      }
+    }
+    EXPECT_EQ(switched.GetState().at(296), bypassed ? 1 : 0) << "block " << b;
   }
-  // The ring was never filled: silence, then from the 501st sample the input delayed by 500.
-  for (size_t s = 0; s < 500; ++s)
-  {
-    ASSERT_EQ(gotL[s], 0.0) << s;
-    ASSERT_EQ(gotR[s], 0.0) << s;
-  }
-  for (size_t s = 500; s < gotL.size(); ++s)
-  {
-    ASSERT_EQ(gotL[s], inL[s - 500]) << s;
-    ASSERT_EQ(gotR[s], inR[s - 500]) << s;
-  }
-  EXPECT_EQ(plug.GetState().at(296), 1);
 }
 } // namespace
 
-TEST(Vst3HostBypass, DelaysTheInputBy500At44100In64Bit)
+TEST(Vst3HostBypass, SwitchesAgainstARunNeverBypassedIn64Bit)
 {
-  CheckHostBypassDelay(kSample64);
+  for (const size_t block : {size_t{384}, size_t{2500}})
+    CheckHostBypassSwitching(kSample64, block);
 }
 
-TEST(Vst3HostBypass, DelaysTheInputBy500At44100In32Bit)
+TEST(Vst3HostBypass, SwitchesAgainstARunNeverBypassedIn32Bit)
 {
-  CheckHostBypassDelay(kSample32);
+  for (const size_t block : {size_t{384}, size_t{2500}})
+    CheckHostBypassSwitching(kSample32, block);
 }
 
 TEST(Vst3SideChain, ExternalSideChainReadsTheAuxBusOnlyWhileItIsActive)
