@@ -1,4 +1,6 @@
 // GetPluginFactory, the factory information and class information of Quorvale, and the creation callback.
+#include <new>
+
 #include "ClassIds.h"
 #include "PluginFactory.h"
 #include "Quorvale.h"
@@ -16,36 +18,37 @@ FUnknown* createInstance(void* /*context*/)
   iplug::Plugin* plug = iplug::MakePlug(iplug::InstanceInfo{});
   return static_cast<Vst::IAudioProcessor*>(plug);
 }
-} // namespace
 
-extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
+/** A new factory with Quorvale's class registered, its one reference for the caller; null when it cannot
+ * be allocated. */
+CPluginFactory* MakeFactory()
 {
-  // 1. A live factory: one more reference to it.
-  if (gPluginFactory)
-  {
-    gPluginFactory->addRef();
-    return gPluginFactory;
-  }
-
-  // 2. The factory information, once per process.
+  // The factory information, once per process.
   static const PFactoryInfo factoryInfo("Halvercon", "https://www.halvercon.com", "mailto:info@halvercon.com",
                                         PFactoryInfo::kUnicode);
 
-  // 3. A new factory; its one reference goes to the caller.
-  gPluginFactory = new CPluginFactory(factoryInfo);
+  // A new factory.
+  auto* factory = new (std::nothrow) CPluginFactory(factoryInfo);
+  if (!factory) return nullptr;
 
-  // 4. The class ID.
+  // The class ID.
   TUID cid;
   quorvale::vst3::MakeClassId(cid);
 
-  // 5. The class information, once per process.
+  // The class information, once per process.
   static const PClassInfo2 componentClass(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, "Quorvale",
                                           Vst::kSimpleModeSupported, "Fx|Spatial", "", "1.0.5",
                                           kVstVersionString);
 
-  // 6. The class, with the creation callback and no context; the result is not checked.
-  gPluginFactory->registerClass(&componentClass, createInstance, nullptr);
+  // The class, with the creation callback and no context; the result is not checked.
+  factory->registerClass(&componentClass, createInstance, nullptr);
+  return factory;
+}
+} // namespace
 
-  // 7.
-  return gPluginFactory;
+/** Any thread: the live factory with one more reference, or, when there is none, a new one whose class is
+ * registered before any caller sees it; null when no factory can be allocated. */
+extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
+{
+  return GetOrMakePluginFactory(&MakeFactory);
 }

@@ -1,8 +1,14 @@
 // The module entry and the plug-in factory, through the bundle's own entry points.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <array>
+#include <atomic>
+#include <barrier>
 #include <cstring>
 #include <set>
+#include <thread>
 
 #include "TestHost.h"
 
@@ -161,4 +167,71 @@ TEST(Vst3Factory, CreateInstanceGivesDistinctProcessors)
   EXPECT_EQ(factory->createInstance(reinterpret_cast<FIDString>(other), IComponent::iid, &obj), kNoInterface);
   EXPECT_EQ(obj, nullptr);
   factory->release();
+}
+
+// Hosts that scan on several threads: each thread loads the module, takes the factory, creates an instance
+// and lets everything go again. In even rounds every thread asks at once and holds on until all have the
+// factory; in odd rounds loads, releases and unloads overlap freely.
+TEST(Vst3FactoryThreads, ConcurrentLoadsShareOneFactoryWithItsClass)
+{
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 24;
+  std::barrier sync(kThreads);
+  std::array<IPluginFactory*, kThreads> held{};
+  std::atomic<int> missingFactories{0}, wrongClassCounts{0}, failedCreations{0}, differentFactories{0},
+      wrongCounts{0}, failedEntries{0};
+
+  const auto run = [&](int t)
+  {
+    for (int round = 0; round < kRounds; ++round)
+    {
+      const bool together = round % 2 == 0;
+      void* handle = dlopen(QUORVALE_VST3_SO, RTLD_NOW | RTLD_LOCAL);
+      auto entry = reinterpret_cast<Module::EntryFn>(dlsym(handle, "ModuleEntry"));
+      auto exit = reinterpret_cast<Module::ExitFn>(dlsym(handle, "ModuleExit"));
+      auto get = reinterpret_cast<GetFactoryProc>(dlsym(handle, "GetPluginFactory"));
+      if (!entry(handle)) ++failedEntries;
+      if (together) sync.arrive_and_wait();
+      IPluginFactory* factory = get();
+      held[static_cast<size_t>(t)] = factory;
+      if (!factory)
+        ++missingFactories;
+      else if (factory->countClasses() != 1)
+        ++wrongClassCounts;
+      else
+      {
+        PClassInfo info;
+        void* obj = nullptr;
+        if (factory->getClassInfo(0, &info) != kResultOk ||
+            factory->createInstance(info.cid, IComponent::iid, &obj) != kResultOk || !obj)
+          ++failedCreations;
+        else
+          static_cast<IComponent*>(obj)->release();
+      }
+      if (together)
+      {
+        sync.arrive_and_wait();
+        if (held[static_cast<size_t>(t)] != held[0]) ++differentFactories;
+        // Every thread holds one reference: one more makes kThreads + 1.
+        if (t == 0 && factory && (factory->addRef() != kThreads + 1 || factory->release() != kThreads))
+          ++wrongCounts;
+        sync.arrive_and_wait();
+      }
+      if (factory) factory->release();
+      exit();
+      dlclose(handle);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back(run, t);
+  for (std::thread& thread : threads)
+    thread.join();
+
+  EXPECT_EQ(failedEntries, 0);
+  EXPECT_EQ(missingFactories, 0);
+  EXPECT_EQ(wrongClassCounts, 0);
+  EXPECT_EQ(failedCreations, 0);
+  EXPECT_EQ(differentFactories, 0);
+  EXPECT_EQ(wrongCounts, 0);
 }

@@ -4,7 +4,7 @@
 // One nesting count serves all four entry points: the first entry calls InitModule and hands its
 // result back; the exit that brings the count back to 0 calls DeinitModule (whose result the SDK's
 // bundleExit ignores; both exits here report true); an exit without an entry reports false.
-#include <atomic>
+#include <mutex>
 
 #include "pluginterfaces/base/fplatform.h"
 
@@ -20,11 +20,16 @@ void RemoveAllEditorViews();
 
 namespace
 {
-std::atomic<int> gModuleCounter{0};
+// Hosts that scan on several threads enter and leave the module concurrently: the count, the handle and
+// the hooks change together, so that no entry returns before InitModule has run and no DeinitModule
+// overlaps an InitModule.
+std::mutex gModuleMutex;
+int gModuleCounter = 0;
 void* gModuleHandle = nullptr;
 
 bool Enter(void* handle)
 {
+  std::lock_guard<std::mutex> lock(gModuleMutex);
   if (++gModuleCounter == 1)
   {
     gModuleHandle = handle;
@@ -35,19 +40,14 @@ bool Enter(void* handle)
 
 bool Exit()
 {
-  const int count = --gModuleCounter;
-  if (count == 0)
+  std::lock_guard<std::mutex> lock(gModuleMutex);
+  if (gModuleCounter == 0) return false; // an exit without an entry
+  if (--gModuleCounter == 0)
   {
     gModuleHandle = nullptr;
     // No timer or event handler of ours may stay with the host's run loop once the code is gone.
     iplug::RemoveAllEditorViews();
     DeinitModule();
-    return true;
-  }
-  if (count < 0)
-  {
-    gModuleCounter = 0;
-    return false;
   }
   return true;
 }
@@ -56,6 +56,7 @@ bool Exit()
 /** The module handle that the host passed to the first entry (null outside entry/exit). */
 void* moduleHandle()
 {
+  std::lock_guard<std::mutex> lock(gModuleMutex);
   return gModuleHandle;
 }
 

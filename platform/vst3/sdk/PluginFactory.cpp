@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace Steinberg
@@ -11,6 +12,10 @@ CPluginFactory* gPluginFactory = nullptr;
 
 namespace
 {
+// Guards gPluginFactory, and a factory's last reference: taken by GetOrMakePluginFactory and by the
+// release that may drop the count to 0, never by the audio thread.
+std::mutex gPluginFactoryMutex;
+
 // Like the SDK's factory: start with room for 10 classes, double on growth.
 constexpr int32 kInitialClassCount = 10;
 
@@ -59,13 +64,30 @@ uint32 PLUGIN_API CPluginFactory::addRef()
 
 uint32 PLUGIN_API CPluginFactory::release()
 {
-  const uint32 count = --mRefCount;
-  if (count == 0)
+  // Not the last reference: no lock.
+  uint32 count = mRefCount.load();
+  while (count > 1)
   {
-    delete this;
-    return 0;
+    if (mRefCount.compare_exchange_weak(count, count - 1)) return count - 1;
   }
+  // Perhaps the last: GetOrMakePluginFactory may be about to hand this factory out again. Whichever
+  // comes second sees what the first did: one more reference, or no factory.
+  std::lock_guard<std::mutex> lock(gPluginFactoryMutex);
+  count = --mRefCount;
+  if (count == 0) delete this; // clears gPluginFactory
   return count;
+}
+
+CPluginFactory* GetOrMakePluginFactory(CPluginFactory* (*makeFactory)())
+{
+  std::lock_guard<std::mutex> lock(gPluginFactoryMutex);
+  if (gPluginFactory)
+  {
+    gPluginFactory->addRef();
+    return gPluginFactory;
+  }
+  gPluginFactory = makeFactory();
+  return gPluginFactory;
 }
 
 bool CPluginFactory::growClasses()
@@ -197,7 +219,15 @@ tresult PLUGIN_API CPluginFactory::createInstance(FIDString cid, FIDString iid, 
   for (int32 i = 0; i < mClassCount; ++i)
   {
     if (std::memcmp(mClasses[i].info16.cid, cid, sizeof(TUID)) != 0) continue;
-    FUnknown* instance = mClasses[i].createFunc(mClasses[i].context);
+    FUnknown* instance = nullptr;
+    try
+    {
+      instance = mClasses[i].createFunc(mClasses[i].context);
+    }
+    catch (const std::bad_alloc&)
+    {
+      return kOutOfMemory; // no exception may reach the host
+    }
     if (!instance) break;
     // The host ends up holding the only reference: queryInterface adds one, the reference that
     // creation made is given back.

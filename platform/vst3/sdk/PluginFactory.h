@@ -2,7 +2,8 @@
 // of the SDK (juce-modules-source-data, SDK 3.7.2) does not ship. Same name, interface and
 // behaviour as the SDK's class: the factory keeps a table of registered classes, answers
 // IPluginFactory, IPluginFactory2 and IPluginFactory3, counts its references and clears
-// Steinberg::gPluginFactory when the factory it points to is destroyed.
+// Steinberg::gPluginFactory when the factory it points to is destroyed. Unlike the SDK's, the module's
+// factory may be fetched and released from several threads at once (GetOrMakePluginFactory).
 #pragma once
 
 #include <atomic>
@@ -75,5 +76,11 @@ private:
 /** The module-wide factory pointer of the SDK: null until the first GetPluginFactory, then the live
     factory; the factory's destructor sets it back to null. */
 extern CPluginFactory* gPluginFactory;
+
+/** Any thread: the live gPluginFactory with one reference added, or else a new factory from makeFactory
+    (its classes registered, its one reference for the caller) published as gPluginFactory; null when
+    makeFactory cannot make one. A factory's last release waits for this and this for it, so no caller
+    is handed a factory that is being destroyed, and concurrent first calls share one factory. */
+CPluginFactory* GetOrMakePluginFactory(CPluginFactory* (*makeFactory)());
 
 } // namespace Steinberg
