@@ -1,5 +1,7 @@
 #include "IPlugVST3.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "IPlugVST3_State.h"
@@ -221,6 +223,9 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID tag, ParamValue value)
 {
   // Hosts call this holding their own locks (Ardour's program change does, and its restart handler takes the
   // same lock): nothing here calls back into the host.
+  // A value that is no number is refused and nothing is stored; others are limited to 0..1.
+  if (!std::isfinite(value)) return kInvalidArgument;
+  value = std::clamp(value, 0.0, 1.0);
   DrainAudioThreadSends();
   if (IPlugVST3ControllerBase::SetParamNormalized(*this, tag, value))
   {
@@ -237,6 +242,17 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID tag)
   // Also asked while the host holds a lock (Ardour re-reads the values inside its restart handler).
   DrainAudioThreadSends();
   return EditControllerEx1::getParamNormalized(tag);
+}
+
+tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID tag, ParamValue valueNormalized, String128 string)
+{
+  // The SDK's list parameters index their texts with the value as given ("Bypass" with -1 throws).
+  if (!std::isfinite(valueNormalized))
+  {
+    if (string) string[0] = 0;
+    return kInvalidArgument;
+  }
+  return EditControllerEx1::getParamStringByValue(tag, std::clamp(valueNormalized, 0.0, 1.0), string);
 }
 
 tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)

@@ -13,7 +13,10 @@ void IPlugVST3ControllerBase::Initialize(IPlugAPIBase& plug, ParameterContainer&
   mParameters = &parameters;
   if (plug.NPresets() > 0)
   {
-    mPresetParameter = new IPlugVST3PresetParameter(plug.NPresets());
+    std::vector<std::string> presetNames;
+    for (int i = 0; i < plug.NPresets(); ++i)
+      presetNames.emplace_back(plug.GetPresetName(i));
+    mPresetParameter = new IPlugVST3PresetParameter(std::move(presetNames));
     parameters.addParameter(mPresetParameter);
   }
   mBypassParameter = new IPlugVST3BypassParameter();

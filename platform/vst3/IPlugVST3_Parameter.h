@@ -1,6 +1,12 @@
 #pragma once
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "IParam.h"
 #include "WDL_String.h"
@@ -85,14 +91,47 @@ private:
 };
 
 /** "Preset": the program-change parameter (identifier 65537), step count presets - 1, plain value =
- * round(normalised x steps), normalised = plain / steps, default 0, flag program change, empty units. */
+ * round(normalised x steps), normalised = plain / steps, default 0, flag program change, empty units. Its
+ * display text is the preset's name, as hosts show a program change in their automation lanes. */
 class IPlugVST3PresetParameter : public Steinberg::Vst::Parameter
 {
 public:
-  explicit IPlugVST3PresetParameter(int nPresets)
-      : Parameter(STR16("Preset"), kPresetParam, STR16(""), 0.0, nPresets - 1,
-                  Steinberg::Vst::ParameterInfo::kIsProgramChange, Steinberg::Vst::kRootUnitId)
+  explicit IPlugVST3PresetParameter(std::vector<std::string> presetNames)
+      : Parameter(STR16("Preset"), kPresetParam, STR16(""), 0.0,
+                  static_cast<Steinberg::int32>(presetNames.size()) - 1,
+                  Steinberg::Vst::ParameterInfo::kIsProgramChange, Steinberg::Vst::kRootUnitId),
+        mPresetNames(std::move(presetNames))
   {
+  }
+
+  void toString(Steinberg::Vst::ParamValue valueNormalized,
+                Steinberg::Vst::String128 string) const SMTG_OVERRIDE
+  {
+    const double index = toPlain(valueNormalized);
+    const bool named = index >= 0.0 && index < static_cast<double>(mPresetNames.size());
+    vst3detail::CopyToString128(string, named ? mPresetNames[static_cast<size_t>(index)].c_str() : "");
+  }
+
+  /** A preset's name, or a normalised value limited to 0..1; false for any other text. */
+  bool fromString(const Steinberg::Vst::TChar* string,
+                  Steinberg::Vst::ParamValue& valueNormalized) const SMTG_OVERRIDE
+  {
+    char text[128];
+    Steinberg::UString(const_cast<Steinberg::Vst::TChar*>(string), 128).toAscii(text, 128);
+    const std::string_view name(text);
+    for (size_t i = 0; i < mPresetNames.size(); ++i)
+    {
+      if (mPresetNames[i] == name)
+      {
+        valueNormalized = toNormalized(static_cast<double>(i));
+        return true;
+      }
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), value);
+    if (error != std::errc() || end != name.data() + name.size() || !std::isfinite(value)) return false;
+    valueNormalized = std::clamp(value, 0.0, 1.0);
+    return true;
   }
 
   Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const SMTG_OVERRIDE
@@ -106,6 +145,9 @@ public:
   }
 
   OBJ_METHODS(IPlugVST3PresetParameter, Parameter)
+
+private:
+  std::vector<std::string> mPresetNames;
 };
 
 /** "Bypass": the host bypass (identifier 65536), a list "off", "on", default "off", automatable. */

@@ -280,3 +280,47 @@ TEST_F(Vst3Misuse, MissingBuffersAndNoChannelsAreHarmless)
   for (const double x : call.channels[4])
     ASSERT_TRUE(std::isfinite(x));
 }
+
+// Values a host passes that are no number, or outside 0..1, for every parameter the host sees.
+TEST_F(Vst3Misuse, ValuesThatAreNoNumberAreRefusedAndOthersLimitedToTheRange)
+{
+  IEditController* ec = plug.controller;
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  ec->setParamNormalized(kPresetId, 0.75); // off the defaults: "Max Wide"
+  const auto stateBefore = plug.GetState();
+  for (int32 i = 0; i < ec->getParameterCount(); ++i)
+  {
+    ParameterInfo info;
+    ASSERT_EQ(ec->getParameterInfo(i, info), kResultOk);
+    const ParamID id = info.id;
+    const double before = ec->getParamNormalized(id);
+    for (const double bad : {kNaN, kInf, -kInf})
+    {
+      EXPECT_EQ(ec->setParamNormalized(id, bad), kInvalidArgument) << id << " " << bad;
+      EXPECT_EQ(ec->getParamNormalized(id), before) << id << " " << bad;
+      String128 text = {'x', 0};
+      EXPECT_EQ(ec->getParamStringByValue(id, bad, text), kInvalidArgument) << id << " " << bad;
+      EXPECT_EQ(text[0], 0) << id << " " << bad;
+    }
+    // Outside the range: the text of the nearest end.
+    for (const double outside : {-0.5, -1.0, -1e300, 1.5, 1e300})
+    {
+      String128 text, atEnd;
+      ASSERT_EQ(ec->getParamStringByValue(id, outside, text), kResultTrue) << id << " " << outside;
+      ASSERT_EQ(ec->getParamStringByValue(id, outside < 0.0 ? 0.0 : 1.0, atEnd), kResultTrue) << id;
+      EXPECT_EQ(ToUtf8(text), ToUtf8(atEnd)) << id << " " << outside;
+    }
+  }
+  EXPECT_TRUE(plug.GetState() == stateBefore);
+
+  // Stored values are limited to 0..1, the program change included.
+  ASSERT_EQ(ec->setParamNormalized(4, 1.7), kResultOk);
+  EXPECT_EQ(ec->getParamNormalized(4), 1.0);
+  EXPECT_EQ(ReadDouble(plug.GetState(), 4 * 8), 200.0);
+  ASSERT_EQ(ec->setParamNormalized(4, -3.0), kResultOk);
+  EXPECT_EQ(ec->getParamNormalized(4), 0.0);
+  ASSERT_EQ(ec->setParamNormalized(kPresetId, 1e300), kResultOk);
+  EXPECT_EQ(ec->getParamNormalized(kPresetId), 1.0);
+  EXPECT_EQ(ReadDouble(plug.GetState(), 33 * 8), 1.0); // "ExtSC Mod" recalled
+}

@@ -422,6 +422,43 @@ TEST_F(Vst3Plugin, ProgramChangeRecallsPresets)
   EXPECT_EQ(ec->getParamNormalized(kPresetId), 0.0);
 }
 
+TEST_F(Vst3Plugin, ProgramChangeShowsThePresetNameAndReadsItBack)
+{
+  IEditController* ec = plug.controller;
+  const char* names[] = {"Default",    "Safe Track", "2-Band Safe", "3-Band Safe", "Vinyl Prep",
+                         "WideNSolid", "Max Wide",   "Soft3Boost",  "ExtSC Mod"};
+  const auto toTChar = [](const std::string& text)
+  {
+    std::vector<TChar> wide(text.begin(), text.end());
+    wide.push_back(0);
+    return wide;
+  };
+  for (int i = 0; i < 9; ++i)
+  {
+    String128 text;
+    ASSERT_EQ(ec->getParamStringByValue(kPresetId, i / 8.0, text), kResultTrue);
+    EXPECT_EQ(ToUtf8(text), names[i]);
+    ParamValue value = -1.0;
+    ASSERT_EQ(ec->getParamValueByString(kPresetId, toTChar(names[i]).data(), value), kResultTrue) << names[i];
+    EXPECT_EQ(value, i / 8.0);
+  }
+  // A number is a normalised value, limited to 0..1; any other text is refused.
+  const struct
+  {
+    const char* text;
+    double value; // -1: refused
+  } typed[] = {{"0.625", 0.625}, {"2", 1.0},  {"-1", 0.0}, {"150%", -1}, {"1e309", -1},
+               {"nan", -1},      {"inf", -1}, {"", -1},    {"Max", -1}};
+  for (const auto& t : typed)
+  {
+    ParamValue value = -1.0;
+    EXPECT_EQ(ec->getParamValueByString(kPresetId, toTChar(t.text).data(), value),
+              t.value < 0 ? kResultFalse : kResultTrue)
+        << t.text;
+    EXPECT_EQ(value, t.value) << t.text;
+  }
+}
+
 TEST_F(Vst3Plugin, ProgramChangeCallsNoHostInterfaceAndTheNextBlockReportsTheValues)
 {
   // Hosts set the program change holding a lock that their restart handler takes again (Ardour): the recall
