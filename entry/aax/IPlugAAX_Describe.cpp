@@ -1,10 +1,10 @@
 // The AAX effect description: names, category, one algorithm component per channel configuration, the two
 // creation procedures and the package identity.
 
-#include <algorithm>
+#include <array>
+#include <cstring>
 #include <iterator>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "AAX_CEffectGUI_IPLUG.h"
@@ -19,7 +19,17 @@ using iplug::IOConfig;
 namespace
 {
 // Long name, then short name.
-constexpr const char* kEffectNames = "Quorvale\nQuorvala";
+constexpr const char kEffectNames[] = "Quorvale\nQuorvala";
+
+// The names of kEffectNames, each ended by a zero in place of its newline: constant data that lives as
+// long as the module, since the host may keep the pointers it is given.
+constexpr auto kEffectNameList = []
+{
+  std::array<char, sizeof kEffectNames> names{};
+  for (size_t i = 0; i < names.size(); ++i)
+    names[i] = kEffectNames[i] == '\n' ? '\0' : kEffectNames[i];
+  return names;
+}();
 constexpr uint32_t kCategory = kAAX_PlugInCategory_SoundField;
 // One native and one AudioSuite type ID per channel configuration.
 constexpr AAX_CTypeID kNativeTypeIDs[] = {AAX_FourCC("IEF1")};
@@ -63,18 +73,11 @@ AAX_Result DescribeAAXEffect(AAX_ICollection* collection)
   if (!effect) return AAX_ERROR_NULL_OBJECT;
 
   // Every name to the effect and to the package, up to the first empty one.
+  const char* const namesEnd = kEffectNameList.data() + kEffectNameList.size();
+  for (const char* name = kEffectNameList.data(); name < namesEnd && *name; name += std::strlen(name) + 1)
   {
-    const std::string names = kEffectNames;
-    size_t start = 0;
-    while (start < names.size())
-    {
-      const size_t end = std::min(names.find('\n', start), names.size());
-      const std::string name = names.substr(start, end - start);
-      if (name.empty()) break;
-      err |= effect->AddName(name.c_str());
-      collection->AddPackageName(name.c_str());
-      start = end + 1;
-    }
+    err |= effect->AddName(name);
+    collection->AddPackageName(name);
   }
 
   err |= effect->AddCategory(kCategory);

@@ -124,6 +124,28 @@ TEST_F(Describe, SuccessDeclaresEverythingInOrder)
   gui->Release();
 }
 
+// Gives the stack that the description used to other data, as the host's own calls would.
+[[gnu::noinline]] void OverwriteStack()
+{
+  volatile char junk[1 << 16];
+  for (volatile char& c : junk)
+    c = '#';
+}
+
+TEST_F(Describe, TextsHandedToTheHostStillReadTheSameAfterTheDescription)
+{
+  ASSERT_EQ(Register(), AAX_SUCCESS);
+  OverwriteStack();
+  std::vector<std::string> texts;
+  for (const RecordingHost::KeptText& kept : host.keptTexts)
+  {
+    EXPECT_STREQ(kept.pointer, kept.atCall.c_str());
+    texts.push_back(kept.atCall);
+  }
+  EXPECT_EQ(texts,
+            (Log{"Quorvale", "Quorvale", "Quorvala", "Quorvala", "com.Halvercon.aax.Quorvale", "Hvrc"}));
+}
+
 TEST_F(Describe, FailedNamesAreOredAndTheEffectIsNotAdded)
 {
   host.FailNth("effect.AddName", 1, AAX_ERROR_INVALID_PARAMETER_ID);

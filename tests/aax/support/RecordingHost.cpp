@@ -117,6 +117,7 @@ AAX_Result RecordingEffect::AddComponent(AAX_IACFComponentDescriptor* component)
 
 AAX_Result RecordingEffect::AddName(const char* name)
 {
+  if (name) mHost.keptTexts.push_back({name, name});
   return mHost.Call("effect.AddName", Text(name));
 }
 
@@ -141,16 +142,19 @@ AAX_IACFEffectDescriptor* RecordingCollection::NewDescriptor()
 
 AAX_Result RecordingCollection::AddEffect(const char* effectID, AAX_IACFEffectDescriptor* effect)
 {
+  if (effectID) mHost.keptTexts.push_back({effectID, effectID});
   return mHost.Call("collection.AddEffect", Text(effectID) + (effect ? "" : " null"));
 }
 
 AAX_Result RecordingCollection::SetManufacturerName(const char* name)
 {
+  if (name) mHost.keptTexts.push_back({name, name});
   return mHost.Call("collection.SetManufacturerName", Text(name));
 }
 
 AAX_Result RecordingCollection::AddPackageName(const char* name)
 {
+  if (name) mHost.keptTexts.push_back({name, name});
   return mHost.Call("collection.AddPackageName", Text(name));
 }
 

@@ -128,6 +128,15 @@ public:
   int definition = 0; // its address is the definition handed out
   std::vector<std::string> log;
 
+  /** A text the plug-in handed over, as a host that keeps the pointer: the text at the call and the pointer.
+   */
+  struct KeptText
+  {
+    std::string atCall;
+    const char* pointer;
+  };
+  std::vector<KeptText> keptTexts; // names, package names, effect ID, manufacturer name
+
 private:
   friend class RecordingCollection;
   friend class RecordingEffect;
