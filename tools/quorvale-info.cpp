@@ -2,10 +2,23 @@
 #include <cstdio>
 #include <memory>
 
+#include "CommandLine.h"
 #include "Quorvale.h"
+#include "ToolMain.h"
 
-int main()
+namespace
 {
+constexpr const char* kUsage = R"(usage: quorvale-info
+
+Prints the parameters and factory presets that Quorvale shows to hosts.
+
+options:
+  -h, --help            this text
+)";
+
+int Run(int argc, char** argv)
+{
+  ExpectPositional(ReadArguments(argc, argv), {});
   std::unique_ptr<iplug::Plugin> plugin(iplug::MakePlug(iplug::InstanceInfo{}));
   const iplug::Config& config = plugin->GetConfig();
   std::printf("%s by %s, version %d.%d.%d, channel I/O \"%s\"\n\n", config.pluginName, config.mfrName,
@@ -39,4 +52,10 @@ int main()
   for (int i = 0; i < plugin->NPresets(); ++i)
     std::printf("  %d %s\n", i, plugin->GetPresetName(i));
   return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+  return RunTool("quorvale-info", kUsage, &Run, argc, argv);
 }

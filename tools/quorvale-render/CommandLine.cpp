@@ -2,9 +2,9 @@
 
 #include "RenderError.h"
 
-Arguments ReadArguments(int argc, char** argv, const OptionTaker& takeOption)
+std::vector<std::string> ReadArguments(int argc, char** argv, const OptionTaker& takeOption)
 {
-  Arguments arguments;
+  std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i)
   {
     const std::string_view arg = argv[i];
@@ -14,13 +14,21 @@ Arguments ReadArguments(int argc, char** argv, const OptionTaker& takeOption)
       return argv[++i];
     };
     if (arg == "-h" || arg == "--help")
-      arguments.help = true;
+      throw HelpRequest{};
     else if (arg.size() > 1 && arg[0] == '-')
     {
-      if (!takeOption(arg, value)) throw UsageError("unknown option " + std::string(arg));
+      if (!takeOption || !takeOption(arg, value)) throw UsageError("unknown option " + std::string(arg));
     }
     else
-      arguments.positional.emplace_back(arg);
+      positional.emplace_back(arg);
   }
-  return arguments;
+  return positional;
+}
+
+void ExpectPositional(const std::vector<std::string>& positional, std::initializer_list<const char*> names)
+{
+  if (positional.size() < names.size())
+    throw UsageError(std::string("missing ") + names.begin()[positional.size()]);
+  if (positional.size() > names.size())
+    throw UsageError("unexpected argument \"" + positional[names.size()] + "\"");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,12 +12,16 @@ using OptionValue = std::function<std::string()>;
 /** Takes an option the tool knows, reading its value when it has one; false for one it does not know. */
 using OptionTaker = std::function<bool(std::string_view option, const OptionValue& value)>;
 
-struct Arguments
+/** Thrown where "-h" or "--help" stands: the tool shows its usage and does nothing else. */
+struct HelpRequest
 {
-  std::vector<std::string> positional; // in the order given
-  bool help = false;
 };
 
-/** Walks the command line in order: "-h" or "--help" asks for help, "-" and anything not starting with '-'
- * is positional, any other option goes to takeOption. Throws UsageError for an option nobody knows. */
-Arguments ReadArguments(int argc, char** argv, const OptionTaker& takeOption);
+/** Walks the command line in order and returns the positional arguments: "-h" or "--help" throws
+ * HelpRequest, "-" and anything not starting with '-' is positional, any other option goes to takeOption
+ * (none when it is empty). Throws UsageError for an option nobody knows. */
+std::vector<std::string> ReadArguments(int argc, char** argv, const OptionTaker& takeOption = {});
+
+/** Throws UsageError unless there is exactly one positional argument for each of the names, naming the
+ * first one missing or the first one too many. */
+void ExpectPositional(const std::vector<std::string>& positional, std::initializer_list<const char*> names);

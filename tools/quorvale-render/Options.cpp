@@ -39,12 +39,10 @@ RenderOptions ParseOptions(int argc, char** argv)
       return false;
     return true;
   };
-  const Arguments arguments = ReadArguments(argc, argv, takeOption);
-  options.help = arguments.help;
-  if (options.help) return options;
-  if (arguments.positional.size() != 2) throw UsageError("expected an INPUT and an OUTPUT file");
-  options.input = arguments.positional[0];
-  options.output = arguments.positional[1];
+  const std::vector<std::string> positional = ReadArguments(argc, argv, takeOption);
+  ExpectPositional(positional, {"INPUT", "OUTPUT"});
+  options.input = positional[0];
+  options.output = positional[1];
   return options;
 }
 

@@ -13,10 +13,9 @@ struct RenderOptions
   std::vector<std::string> settings; // "NAME=VALUE", in the order given
   int blockSize = 512;
   bool raw = false;
-  bool help = false;
 };
 
-/** Throws UsageError for anything it cannot take. */
+/** Throws HelpRequest for -h/--help, UsageError for anything it cannot take. */
 RenderOptions ParseOptions(int argc, char** argv);
 
 const char* UsageText();

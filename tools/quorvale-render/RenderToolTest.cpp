@@ -77,10 +77,15 @@ protected:
    * exit status (-1 when a signal ended it) and keeps what it wrote to stderr. */
   int Run(const std::string& args, const std::string& prelude = "")
   {
+    return RunProgram(QUORVALE_RENDER, args, prelude);
+  }
+
+  int RunProgram(const char* program, const std::string& args, const std::string& prelude = "")
+  {
     const fs::path errors = mDir / "stderr.txt";
     const fs::path output = mDir / "stdout.txt";
-    const std::string command = "cd " + Quoted(mDir) + " && " + prelude + " " + std::string(QUORVALE_RENDER) +
-                                " " + args + " 2>" + errors.string() + " >" + output.string();
+    const std::string command = "cd " + Quoted(mDir) + " && " + prelude + " " + std::string(program) + " " +
+                                args + " 2>" + errors.string() + " >" + output.string();
     const int status = std::system(command.c_str());
     mErrors = Bytes(errors);
     mOutput = Bytes(output);
@@ -164,6 +169,44 @@ TEST_F(RenderTool, ShorterSideChainIsPaddedWithANotice)
       << mErrors;
   EXPECT_NE(mErrors.find("padded with silence"), std::string::npos) << mErrors;
   EXPECT_EQ(ReadAudio(Out()).Frames(), 6000u);
+}
+
+// Every tool's command line: help on stdout, and a one-line refusal before anything is written.
+TEST_F(RenderTool, EveryToolAnswersHelpAndRefusesABadCommandLineBeforeWriting)
+{
+  const struct
+  {
+    const char* program;
+    const char* name;
+    std::string enough; // the arguments the tool needs
+  } tools[] = {
+      {QUORVALE_RENDER, "quorvale-render", "in.wav out.wav"},
+      {QUORVALE_DEMO_SIGNAL, "quorvale-demo-signal", "out.wav"},
+      {QUORVALE_INFO, "quorvale-info", ""},
+  };
+  for (const auto& tool : tools)
+  {
+    for (const std::string& help :
+         {std::string("-h"), std::string("--help"), std::string("--help out.wav"), tool.enough + " -h"})
+    {
+      EXPECT_EQ(RunProgram(tool.program, help), 0) << tool.name << " " << help << ": " << mErrors;
+      EXPECT_EQ(mOutput.rfind(std::string("usage: ") + tool.name, 0), 0u) << tool.name << " " << help;
+      EXPECT_EQ(mErrors, "") << tool.name << " " << help;
+      EXPECT_EQ(Files(), std::vector<std::string>{"in.wav"}) << tool.name << " " << help;
+    }
+    const std::string missing = tool.enough.substr(0, tool.enough.rfind(' ') + 1);
+    for (const std::string& bad : {"--bogus " + tool.enough, "-x " + tool.enough, tool.enough + " extra.wav",
+                                   tool.enough.empty() ? std::string("extra.wav") : missing})
+    {
+      EXPECT_EQ(RunProgram(tool.program, bad), 2) << tool.name << " " << bad;
+      EXPECT_EQ(mErrors.rfind(std::string(tool.name) + ": ", 0), 0u)
+          << tool.name << " " << bad << ": " << mErrors;
+      EXPECT_EQ(std::count(mErrors.begin(), mErrors.end(), '\n'), 1)
+          << tool.name << " " << bad << ": " << mErrors;
+      EXPECT_EQ(mOutput, "") << tool.name << " " << bad;
+      EXPECT_EQ(Files(), std::vector<std::string>{"in.wav"}) << tool.name << " " << bad;
+    }
+  }
 }
 
 TEST_F(RenderTool, RefusalsLeaveNoOutput)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "CommandLine.h"
 #include "RenderError.h"
 
 int RunTool(const char* toolName, const char* usage, int (*run)(int argc, char** argv), int argc, char** argv)
@@ -10,9 +11,14 @@ int RunTool(const char* toolName, const char* usage, int (*run)(int argc, char**
   {
     return run(argc, argv);
   }
+  catch (const HelpRequest&)
+  {
+    std::fputs(usage, stdout);
+    return 0;
+  }
   catch (const UsageError& error)
   {
-    std::fprintf(stderr, "%s: %s\n\n%s", toolName, error.what(), usage);
+    std::fprintf(stderr, "%s: %s (see %s --help)\n", toolName, error.what(), toolName);
     return 2;
   }
   catch (const RenderError& error)

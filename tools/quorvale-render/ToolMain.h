@@ -1,6 +1,7 @@
 #pragma once
 
-/** Runs a command-line tool's body and turns its errors into messages and exit codes: a UsageError prints
- * the message and the usage and gives 2, any other RenderError prints the message and gives 1. */
+/** Runs a command-line tool's body and turns the way it ends into output and an exit code: a HelpRequest
+ * prints the usage to stdout and gives 0, a UsageError one line naming the fault and gives 2, any other
+ * RenderError prints the message and gives 1. */
 int RunTool(const char* toolName, const char* usage, int (*run)(int argc, char** argv), int argc,
             char** argv);

@@ -71,11 +71,6 @@ void RefuseOutputOverSource(const RenderOptions& options)
 int Run(int argc, char** argv)
 {
   const RenderOptions options = ParseOptions(argc, argv);
-  if (options.help)
-  {
-    std::fputs(UsageText(), stdout);
-    return 0;
-  }
 
   // Everything that can be refused is checked before the output file is created.
   RefuseOutputOverSource(options);

@@ -39,11 +39,9 @@ SnapshotOptions ParseSnapshotOptions(int argc, char** argv)
       return false;
     return true;
   };
-  const Arguments arguments = ReadArguments(argc, argv, takeOption);
-  options.help = arguments.help;
-  if (options.help) return options;
-  if (arguments.positional.size() != 1) throw UsageError("expected one OUTPUT.png");
-  options.output = arguments.positional[0];
+  const std::vector<std::string> positional = ReadArguments(argc, argv, takeOption);
+  ExpectPositional(positional, {"OUTPUT.png"});
+  options.output = positional[0];
   return options;
 }
 

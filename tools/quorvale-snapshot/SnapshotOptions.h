@@ -11,10 +11,9 @@ struct SnapshotOptions
   std::optional<std::string> preset;
   std::vector<std::string> settings; // "NAME=VALUE", in the order given
   std::optional<std::string> audio;
-  bool help = false;
 };
 
-/** Throws UsageError for anything it cannot take. */
+/** Throws HelpRequest for -h/--help, UsageError for anything it cannot take. */
 SnapshotOptions ParseSnapshotOptions(int argc, char** argv);
 
 const char* SnapshotUsageText();

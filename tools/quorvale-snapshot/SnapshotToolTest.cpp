@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -36,14 +37,21 @@ protected:
   int Run(const std::string& args)
   {
     const fs::path errors = mDir / "stderr.txt";
+    const fs::path output = mDir / "stdout.txt";
     const std::string command =
-        std::string(QUORVALE_SNAPSHOT) + " " + args + " 2>" + errors.string() + " >/dev/null";
+        std::string(QUORVALE_SNAPSHOT) + " " + args + " 2>" + errors.string() + " >" + output.string();
     const int status = std::system(command.c_str());
-    std::ifstream stream(errors);
+    mErrors = Text(errors);
+    mOutput = Text(output);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  static std::string Text(const fs::path& path)
+  {
+    std::ifstream stream(path);
     std::stringstream text;
     text << stream.rdbuf();
-    mErrors = text.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return text.str();
   }
 
   void WriteWideNoise(const fs::path& path)
@@ -67,6 +75,7 @@ protected:
 
   fs::path mDir;
   std::string mErrors;
+  std::string mOutput;
 };
 
 PixelImage Load(const fs::path& path)
@@ -133,6 +142,7 @@ TEST_F(SnapshotTool, RefusesWhatItCannotDoAndWritesNothing)
       {"--scale 3" + out, 2, "--scale"},
       {"--scale" + out, 2, "--scale"},
       {"", 2, "OUTPUT"},
+      {out + " extra.png", 2, "extra.png"},
       {"--set 'Nope=1'" + out, 1, "Nope"},
       {"--set 'L-Width=wide'" + out, 1, "L-Width"},
       {"--preset 'No Such Preset'" + out, 1, "No Such Preset"},
@@ -143,7 +153,17 @@ TEST_F(SnapshotTool, RefusesWhatItCannotDoAndWritesNothing)
   {
     EXPECT_EQ(Run(c.args), c.status) << c.args;
     EXPECT_NE(mErrors.find(c.says), std::string::npos) << c.args << "\n" << mErrors;
+    if (c.status == 2)
+      EXPECT_EQ(std::count(mErrors.begin(), mErrors.end(), '\n'), 1) << c.args << "\n" << mErrors;
     EXPECT_FALSE(fs::exists(At("out.png"))) << c.args;
+  }
+  // Help: the usage on stdout, nothing else done.
+  for (const std::string& help : {std::string("-h"), "--help" + out, out + " --help"})
+  {
+    EXPECT_EQ(Run(help), 0) << help;
+    EXPECT_EQ(mOutput.rfind("usage: quorvale-snapshot", 0), 0u) << help << "\n" << mOutput;
+    EXPECT_EQ(mErrors, "") << help;
+    EXPECT_FALSE(fs::exists(At("out.png"))) << help;
   }
 }
 

@@ -58,11 +58,6 @@ void ProcessFile(Quorvale& plug, SoundFileReader& input)
 int Run(int argc, char** argv)
 {
   const SnapshotOptions options = ParseSnapshotOptions(argc, argv);
-  if (options.help)
-  {
-    std::fputs(SnapshotUsageText(), stdout);
-    return 0;
-  }
 
   const StartingPoint start = CreatePlugin("quorvale-snapshot", options.preset, options.settings);
   Quorvale* const plug = start.plug.get();
