@@ -7,6 +7,7 @@
 #include <atomic>
 #include <barrier>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -180,13 +181,27 @@ TEST(Vst3FactoryThreads, ConcurrentLoadsShareOneFactoryWithItsClass)
   std::array<IPluginFactory*, kThreads> held{};
   std::atomic<int> missingFactories{0}, wrongClassCounts{0}, failedCreations{0}, differentFactories{0},
       wrongCounts{0}, failedEntries{0};
+  // The dynamic loader serialises loading and unloading (the module's static set-up and tear-down) with a
+  // lock of its own that ThreadSanitizer does not see; this one stands in for it. Everything the host calls
+  // in the module runs outside it.
+  std::mutex loader;
+  const auto load = [&]
+  {
+    std::lock_guard<std::mutex> lock(loader);
+    return dlopen(QUORVALE_VST3_SO, RTLD_NOW | RTLD_LOCAL);
+  };
+  const auto unload = [&](void* handle)
+  {
+    std::lock_guard<std::mutex> lock(loader);
+    dlclose(handle);
+  };
 
   const auto run = [&](int t)
   {
     for (int round = 0; round < kRounds; ++round)
     {
       const bool together = round % 2 == 0;
-      void* handle = dlopen(QUORVALE_VST3_SO, RTLD_NOW | RTLD_LOCAL);
+      void* handle = load();
       auto entry = reinterpret_cast<Module::EntryFn>(dlsym(handle, "ModuleEntry"));
       auto exit = reinterpret_cast<Module::ExitFn>(dlsym(handle, "ModuleExit"));
       auto get = reinterpret_cast<GetFactoryProc>(dlsym(handle, "GetPluginFactory"));
@@ -219,7 +234,7 @@ TEST(Vst3FactoryThreads, ConcurrentLoadsShareOneFactoryWithItsClass)
       }
       if (factory) factory->release();
       exit();
-      dlclose(handle);
+      unload(handle);
     }
   };
   std::vector<std::thread> threads;
