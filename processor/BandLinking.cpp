@@ -82,8 +82,10 @@ void Quorvale::ReactToBandLink()
     mLinkSnapshot[i] = static_cast<float>(GetParam(kSnapshotParams[i])->GetNormalized());
 }
 
-void Quorvale::LinkBands(int paramIdx, float previousWidth)
+void Quorvale::LinkBands(int paramIdx, float previousWidth, bool restoring)
 {
+  // A restored state keeps its bands as stored, equal or not.
+  if (restoring) return;
   const int family = (paramIdx - kLWidth) / 3;
   const int band = (paramIdx - kLWidth) % 3;
   if (mBandLink == kGanged)

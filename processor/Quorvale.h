@@ -123,8 +123,8 @@ public:
 
 private:
   // --- Reactions ---
-  void ReactToBandMode(double value, iplug::EParamSource source);
-  void ReactToLMXover(double value);
+  void ReactToBandMode(double value, iplug::EParamSource source, bool restoring);
+  void ReactToLMXover(double value, bool restoring);
   void ReactToMHXover(double value);
   void ReactToExtSC(double value, iplug::EParamSource source);
   void UpdateReleaseCoef(int band);
@@ -141,7 +141,7 @@ private:
   // Band linking.
   void ReactToBandLink();
   /** The link branch of a band parameter's reaction; previousWidth is the width mirror before this change. */
-  void LinkBands(int paramIdx, float previousWidth);
+  void LinkBands(int paramIdx, float previousWidth, bool restoring);
   void LinkGanged(int family, int band);
   void LinkRelative(int family, int band, float previousWidth);
 

@@ -32,6 +32,10 @@ int32_t Quorvale::TruncateToInt(double value)
 
 void Quorvale::OnParamChange(int paramIdx, iplug::EParamSource source, int)
 {
+  // A restore or preset recall runs every reaction in index order after storing all values: it gives the
+  // stored set back as it is, repairing only what breaks the three-band rule, instead of making the
+  // transitions a live change makes from the instance's previous state.
+  const bool restoring = source == iplug::kPresetRecall;
   const iplug::IParam* param = GetParam(paramIdx);
   const double value = param ? param->Value() : 0.0;
   const int band = (paramIdx - kLWidth) % 3; // of the band-indexed parameters, 4 to 27
@@ -39,13 +43,13 @@ void Quorvale::OnParamChange(int paramIdx, iplug::EParamSource source, int)
   switch (paramIdx)
   {
   case kBandMode:
-    ReactToBandMode(value, source);
+    ReactToBandMode(value, source, restoring);
     break;
   case kBandLink:
     ReactToBandLink();
     break;
   case kLMXover:
-    ReactToLMXover(value);
+    ReactToLMXover(value, restoring);
     break;
   case kMHXover:
     ReactToMHXover(value);
@@ -60,27 +64,27 @@ void Quorvale::OnParamChange(int paramIdx, iplug::EParamSource source, int)
     mWidthFactor[band] = w / 100.f;
     mSideGain[band] = powf(w / 100.f, 0.74745f);
     mMidGain[band] = powf(1.1885f, 1.f - w / 100.f);
-    LinkBands(paramIdx, previous);
+    LinkBands(paramIdx, previous, restoring);
     break;
   }
   case kLWidthOut:
   case kMWidthOut:
   case kHWidthOut:
     this->*kWidthOutMirrors[band] = value != 0.0;
-    LinkBands(paramIdx, 0.f);
+    LinkBands(paramIdx, 0.f, restoring);
     break;
   case kLLimiter:
   case kMLimiter:
   case kHLimiter:
     this->*kLimiterOutMirrors[band] = value != 0.0;
-    LinkBands(paramIdx, 0.f);
+    LinkBands(paramIdx, 0.f, restoring);
     break;
   case kLRelease:
   case kMRelease:
   case kHRelease:
     this->*kReleaseMirrors[band] = static_cast<float>(value);
     UpdateReleaseCoef(band);
-    LinkBands(paramIdx, 0.f);
+    LinkBands(paramIdx, 0.f, restoring);
     break;
   case kLRatio:
   case kMRatio:
@@ -89,7 +93,7 @@ void Quorvale::OnParamChange(int paramIdx, iplug::EParamSource source, int)
     const float q = static_cast<float>(value);
     this->*kRatioMirrors[band] = q;
     mRatioExp[band] = 1.f - 1.f / q;
-    LinkBands(paramIdx, 0.f);
+    LinkBands(paramIdx, 0.f, restoring);
     break;
   }
   case kLOffset:
@@ -97,7 +101,7 @@ void Quorvale::OnParamChange(int paramIdx, iplug::EParamSource source, int)
   case kHOffset:
     this->*kOffsetMirrors[band] = static_cast<float>(value);
     UpdateOffsetLevel(band);
-    LinkBands(paramIdx, 0.f);
+    LinkBands(paramIdx, 0.f, restoring);
     break;
   case kLSolo:
   case kMSolo:
@@ -149,12 +153,14 @@ void Quorvale::OnParamChange(int paramIdx, iplug::EParamSource source, int)
   PushAllToEditor();
 }
 
-void Quorvale::ReactToBandMode(double value, iplug::EParamSource source)
+void Quorvale::ReactToBandMode(double value, iplug::EParamSource source, bool restoring)
 {
   mBandMode = TruncateToInt(value);
   const int32_t n = 3 - mBandMode;
   if (n == mNumBands) return;
   mNumBands = n;
+  // A restored band count keeps the stored "H-Solo" and "BandLink"; the "LMXovr" reaction follows in turn.
+  if (restoring) return;
   if (n == 1)
   {
     GuardedSend(kHSolo, 0.0);
@@ -163,10 +169,12 @@ void Quorvale::ReactToBandMode(double value, iplug::EParamSource source)
   if (mNumBands == 3) OnParamChange(kLMXover, source, -1);
 }
 
-void Quorvale::ReactToLMXover(double value)
+void Quorvale::ReactToLMXover(double value, bool restoring)
 {
   mLMXover = static_cast<float>(value);
   mLowpass->SetFilter(mSampleRate, kCrossoverQ, mLMXover);
+  // A restore holds the rule against the stored "MHXovr", whose own reaction comes next, not the old mirror.
+  if (restoring) mMHXover = static_cast<float>(GetParam(kMHXover)->Value());
   if (mNumBands == 3 && mMHXover < 2.f * mLMXover)
   {
     // The member first, so that the rule holds even where "MHXovr" already has the value and no send is made.
@@ -187,8 +195,8 @@ void Quorvale::ReactToExtSC(double value, iplug::EParamSource source)
   mExtSC = value != 0.0;
   if (GetHost() == iplug::kHostProTools)
     mExtSC = false;
-  else if (value != 0.0 && !mAdvanced)
-    SendParameterValueFromUI(kAdvanced, 1.0);
+  else if (value != 0.0 && !mAdvanced && source != iplug::kPresetRecall)
+    SendParameterValueFromUI(kAdvanced, 1.0); // a restore keeps a stored "Basic"
 
   // The clear of all audio state. This may run while a block is being processed, and the audio state belongs
   // to the audio thread then: only the filter designs are written here (the engine filters with coefficients

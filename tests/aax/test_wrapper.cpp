@@ -261,9 +261,6 @@ TEST(AAXWrapper, HostileChunkRestoresWhatItCanAndStaysInRange)
       const double value = param->Value();
       ASSERT_GE(value, param->GetMin()) << i;
       ASSERT_LE(value, param->GetMax()) << i;
-      // A restored "1-Band" sends "BandLink" and "H-Solo" back to their first items.
-      const bool resetByOneBand = (i == kBandLink || i == kHSolo) && instance.plug->mNumBands == 1;
-      if (resetByOneBand) continue;
       if (i < c.restoredUpTo)
       {
         EXPECT_EQ(value, param->Constrain(c.values[static_cast<size_t>(i)])) << i;
@@ -281,6 +278,79 @@ TEST(AAXWrapper, HostileChunkRestoresWhatItCanAndStaysInRange)
     driver.RenderInBlocks(in, in, outL, outR, 512);
     for (size_t s = 0; s < in.size(); ++s)
       ASSERT_TRUE(std::isfinite(outL[s]) && std::isfinite(outR[s])) << s;
+  }
+}
+
+TEST(AAXWrapper, EveryStoredSetThePlugInCanHoldComesBackAsStored)
+{
+  // Whatever the instance held before: a fresh one, or one in another state. Only three bands with "MHXovr"
+  // below twice "LMXovr" are repaired, and the host is told before the restored values.
+  using Values = std::vector<std::pair<int, double>>;
+  const struct
+  {
+    const char* name;
+    Values stored;
+    Values repaired;
+  } cases[] = {
+      {"3 bands at 2000 / 8000 Hz", {{kLMXover, 2000}, {kMHXover, 8000}}, {}},
+      {"1 band, Ganged, H-Solo on", {{kBandMode, 2}, {kBandLink, 2}, {kHSolo, 1}}, {}},
+      {"1 band, Relative", {{kBandMode, 2}, {kBandLink, 1}}, {}},
+      {"3 bands at 2000 / 3000 Hz", {{kLMXover, 2000}, {kMHXover, 3000}}, {{kMHXover, 4000}}},
+  };
+  const Values other = {{kBandMode, 1}, {kBandLink, 1}, {kLMXover, 4000}, {kMHXover, 160}, {kLWidth, 30},
+                        {kHWidth, 170}, {kHSolo, 1},    {kAdvanced, 1},   {kLRelease, 0.9}};
+  std::vector<double> defaults(kNumParams);
+  {
+    Instance fresh;
+    for (int i = 0; i < kNumParams; ++i)
+      defaults[static_cast<size_t>(i)] = fresh.plug->GetParam(i)->Value();
+  }
+  auto with = [](std::vector<double> values, const Values& changes)
+  {
+    for (const auto& [index, value] : changes)
+      values[static_cast<size_t>(index)] = value;
+    return values;
+  };
+  std::vector<float> in(2048);
+  for (size_t s = 0; s < in.size(); ++s)
+    in[s] = static_cast<float>(std::sin(0.05 * static_cast<double>(s)) *
+                               std::cos(0.0007 * static_cast<double>(s)));
+
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::vector<double> stored = with(defaults, c.stored);
+    const std::vector<double> expected = with(stored, c.repaired);
+    std::vector<float> first;
+    for (const bool fresh : {true, false})
+    {
+      SCOPED_TRACE(fresh ? "fresh instance" : "instance in another state");
+      Instance instance;
+      RenderDriver driver(*instance.effect, &AAX_CIPlugParameters::StaticRenderAudio);
+      std::vector<float> outL, outR;
+      if (!fresh)
+      {
+        ASSERT_EQ(instance.SetChunk(ChunkOf(with(defaults, other)), kChunkSize), AAX_SUCCESS);
+        driver.RenderInBlocks(in, in, outL, outR, 512);
+      }
+      instance.controller.edits.clear();
+      ASSERT_EQ(instance.SetChunk(ChunkOf(stored), kChunkSize), AAX_SUCCESS);
+      EXPECT_EQ(instance.GetChunk(), ChunkOf(expected));
+      ASSERT_EQ(instance.controller.edits.size(), c.repaired.size() + kNumParams);
+      for (size_t r = 0; r < c.repaired.size(); ++r)
+      {
+        EXPECT_EQ(instance.controller.edits[r].id, ID(c.repaired[r].first));
+        EXPECT_EQ(instance.controller.edits[r].value,
+                  instance.plug->GetParam(c.repaired[r].first)->ToNormalized(c.repaired[r].second));
+      }
+      // The same derived values, filter designs and cleared audio state: the same output, bit for bit.
+      driver.RenderInBlocks(in, in, outL, outR, 512);
+      outL.insert(outL.end(), outR.begin(), outR.end());
+      if (fresh)
+        first = outL;
+      else
+        EXPECT_EQ(outL, first);
+    }
   }
 }
 

@@ -277,6 +277,40 @@ TEST(BandLinking, RestoredGangedLinksOnlyOnceLaidOut)
   EXPECT_EQ(EditedParams(plug->TakeHostEvents()), edited);
 }
 
+TEST(BandLinking, RestoredBandsComeBackAsStoredUnderEitherLink)
+{
+  // Bands that differ under "Ganged" or "Relative" are a set the plug-in holds (choosing a mode moves no
+  // band): a restore into a laid-out editor gives them back as stored and tells the host nothing.
+  const Moves differing = {{kLWidth, 40.},    {kMWidth, 150.},  {kHWidth, 125.}, {kLRatio, 2.},
+                           {kHRatio, 7.3},    {kMOffset, -3.3}, {kHOffset, 11.}, {kLRelease, 0.17},
+                           {kMRelease, 0.93}, {kHWidthOut, 1.}, {kLLimiter, 1.}};
+  for (const int mode : {kGanged, kRelative})
+  {
+    SCOPED_TRACE(mode);
+    auto source = MakeInitialised();
+    for (const auto& [param, value] : differing)
+      Move(*source, param, value);
+    Move(*source, kBandLink, mode);
+    iplug::IByteChunk chunk;
+    ASSERT_TRUE(source->SaveState(chunk));
+
+    auto plug = MakeLinked(mode, 3, {});
+    plug->RestoreState(chunk);
+    EXPECT_TRUE(PerformEdits(plug->TakeHostEvents()).empty());
+    iplug::IByteChunk back;
+    ASSERT_TRUE(plug->SaveState(back));
+    EXPECT_EQ(std::vector<uint8_t>(back.GetData(), back.GetData() + back.Size()),
+              std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.Size()));
+    EXPECT_EQ(plug->mBandLink, mode);
+
+    // Live changes link again, from the restored values.
+    Move(*plug, kMWidth, 160.);
+    const std::vector<int> linked = mode == kGanged ? std::vector<int>{kMWidth, kHWidth, kLWidth}
+                                                    : std::vector<int>{kMWidth, kLWidth, kHWidth};
+    EXPECT_EQ(EditedParams(plug->TakeHostEvents()), linked);
+  }
+}
+
 TEST(BandLinking, OneBandSetsIndepenForGood)
 {
   auto plug = MakeLinked(kGanged, 3, {});

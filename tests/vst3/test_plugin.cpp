@@ -305,30 +305,29 @@ TEST_F(Vst3Plugin, SendsOnTheAudioThreadGoToOutputChangesNotToTheHostEditCalls)
 
 TEST_F(Vst3Plugin, SendsFromTheHostThreadAreBeginPerformEnd)
 {
-  // The controller-side program change runs the reactions on this thread: "ExtSC Mod" switches the side chain
-  // on with "Advanced" already on, so nothing is sent; a state whose "ExtSC" is on and "Advanced" off makes
-  // the reaction send "Advanced" 1.
+  // A restored state of three bands whose "MHXovr" is below twice "LMXovr" is repaired on this thread: the
+  // "LMXovr" reaction sends "MHXovr" 4000 Hz.
   auto state = plug.GetState();
-  WriteDouble(state, 33 * 8, 1.0);
+  WriteDouble(state, 2 * 8, 2000.0);
   plug.handler.Take();
   ASSERT_EQ(plug.SetState(state), kResultOk);
   auto events = plug.handler.Take();
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0].kind, ComponentHandler::Event::kBegin);
-  EXPECT_EQ(events[0].id, 32u);
+  EXPECT_EQ(events[0].id, 3u);
   EXPECT_EQ(events[1].kind, ComponentHandler::Event::kPerform);
-  EXPECT_EQ(events[1].id, 32u);
-  EXPECT_EQ(events[1].value, 1.0);
+  EXPECT_EQ(events[1].id, 3u);
+  EXPECT_NEAR(events[1].value, ExpNorm(4000, 160, 8000), 1e-12);
   EXPECT_EQ(events[2].kind, ComponentHandler::Event::kEnd);
-  EXPECT_EQ(events[2].id, 32u);
-  EXPECT_EQ(plug.controller->getParamNormalized(32), 1.0);
+  EXPECT_EQ(events[2].id, 3u);
+  EXPECT_NEAR(plug.controller->getParamNormalized(3), ExpNorm(4000, 160, 8000), 1e-12);
 }
 
 TEST_F(Vst3Plugin, AutomationWaitsForTheNextBlockWhileAnotherThreadReacts)
 {
-  // While the host thread is inside a restore's reactions (here: at the "Advanced" send of the "ExtSC"
-  // reaction), a processing call on the audio thread cannot enter the parameter gate: it stores the automated
-  // value but keeps the reaction for its next block, and never waits.
+  // While the host thread is inside a restore's reactions (here: at the "MHXovr" send that repairs three bands
+  // at 2000 / 3000 Hz), a processing call on the audio thread cannot enter the parameter gate: it stores the
+  // automated value but keeps the reaction for its next block, and never waits.
   ASSERT_EQ(plug.Setup(44100.0), kResultOk);
   const auto in = Noise(256, 4);
   std::vector<double> outL, outR;
@@ -336,34 +335,34 @@ TEST_F(Vst3Plugin, AutomationWaitsForTheNextBlockWhileAnotherThreadReacts)
   bool blockedRan = false;
   plug.handler.onBeginEdit = [&](ParamID id)
   {
-    if (id != 32 || blockedRan) return;
+    if (id != 3 || blockedRan) return;
     blockedRan = true;
     std::thread audio(
         [&]
         {
           ParameterChanges changes;
-          changes.Add(2, ExpNorm(2000, 80, 4000), 5);
+          changes.Add(2, ExpNorm(3000, 80, 4000), 5);
           std::vector<double> l, r;
           plug.Process(in, in, l, r, &changes, &blockedOut);
         });
     audio.join();
   };
   auto state = plug.GetState();
-  WriteDouble(state, 33 * 8, 1.0);
+  WriteDouble(state, 2 * 8, 2000.0);
   ASSERT_EQ(plug.SetState(state), kResultOk);
   plug.handler.onBeginEdit = nullptr;
   ASSERT_TRUE(blockedRan);
   double sent = 0;
   EXPECT_FALSE(blockedOut.LastValue(3, sent)); // the "LMXovr" reaction has not run yet
   auto stored = plug.GetState();
-  EXPECT_NEAR(ReadDouble(stored, 16), 2000.0, 1e-9); // but its value is stored
-  EXPECT_DOUBLE_EQ(ReadDouble(stored, 24), 3000.0);
+  EXPECT_NEAR(ReadDouble(stored, 16), 3000.0, 1e-9); // but its value is stored
+  EXPECT_DOUBLE_EQ(ReadDouble(stored, 24), 4000.0);
 
   ParameterChanges nextOut;
   plug.Process(in, in, outL, outR, nullptr, &nextOut); // the next block runs it
   ASSERT_TRUE(nextOut.LastValue(3, sent));
-  EXPECT_NEAR(sent, ExpNorm(4000, 160, 8000), 1e-12);
-  EXPECT_DOUBLE_EQ(ReadDouble(plug.GetState(), 24), 4000.0);
+  EXPECT_NEAR(sent, ExpNorm(6000, 160, 8000), 1e-12);
+  EXPECT_DOUBLE_EQ(ReadDouble(plug.GetState(), 24), 6000.0);
 }
 
 TEST_F(Vst3Plugin, ControllerSideChangeStoresTheValueWithoutTheProcessorReaction)

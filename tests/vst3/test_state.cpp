@@ -1,6 +1,9 @@
 // Persisted state through the bundle: the state stream, its restore and the host bypass in it.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+
 #include "Noise.h"
 #include "TestHost.h"
 
@@ -71,27 +74,142 @@ TEST_F(Vst3State, StepsAreRoundedAndValuesClamped)
   EXPECT_EQ(plug.controller->getParamNormalized(36), 1.0);
 }
 
-TEST_F(Vst3State, RestoreRunsEveryReactionInIndexOrder)
+namespace
 {
-  // One band with "H-Solo" on "Solo" and "BandLink" on "Ganged": the "#Bands" reaction (index 0) puts
-  // "H-Solo" then "BandLink" back; the "ExtSC" reaction (index 33) later switches "Advanced" on.
-  auto state = plug.GetState();
-  WriteDouble(state, 0, 2.0);
-  WriteDouble(state, 8, 2.0);
-  WriteDouble(state, 24 * 8, 1.0);
-  WriteDouble(state, 33 * 8, 1.0);
-  plug.handler.Take();
-  ASSERT_EQ(plug.SetState(state), kResultOk);
-  std::vector<ParamID> performed;
+using Values = std::vector<std::pair<int, double>>; // parameter index, plain value
+
+std::vector<uint8_t> StateWith(std::vector<uint8_t> state, const Values& values)
+{
+  for (const auto& [index, value] : values)
+    WriteDouble(state, static_cast<size_t>(index) * 8, value);
+  return state;
+}
+
+/** What a restore or recall left: the state, the edits the host was told, and the output that follows. */
+struct Outcome
+{
+  std::vector<uint8_t> state;
+  std::vector<std::pair<ParamID, double>> edits;
+  std::vector<double> out;
+};
+
+/** An instance set up at 44.1 kHz; unless fresh, first restored to a state of its own (two bands at 4000 /
+ * 160 Hz, "Relative", "Advanced" and "H-Solo" on, other widths) and run for a while. */
+std::unique_ptr<Plugin> Start(bool fresh)
+{
+  auto plug = std::make_unique<Plugin>();
+  plug->Initialize();
+  if (plug->Setup(44100.0) != kResultOk) throw std::runtime_error("set-up failed");
+  if (fresh) return plug;
+  const auto other =
+      StateWith(plug->GetState(),
+                {{0, 1}, {1, 1}, {2, 4000}, {3, 160}, {4, 30}, {6, 170}, {24, 1}, {32, 1}, {13, 0.9}});
+  if (plug->SetState(other) != kResultOk) throw std::runtime_error("restore failed");
+  const auto in = Noise(2048, 8);
+  std::vector<double> outL, outR;
+  plug->Process(in, in, outL, outR);
+  return plug;
+}
+
+Outcome Finish(Plugin& plug)
+{
+  Outcome outcome;
+  outcome.state = plug.GetState();
   for (const auto& e : plug.handler.Take())
-    if (e.kind == ComponentHandler::Event::kPerform) performed.push_back(e.id);
-  EXPECT_EQ(performed, (std::vector<ParamID>{24, 1, 32}));
-  const auto back = plug.GetState();
-  EXPECT_EQ(ReadDouble(back, 8), 0.0);
-  EXPECT_EQ(ReadDouble(back, 24 * 8), 0.0);
-  EXPECT_EQ(ReadDouble(back, 32 * 8), 1.0);
-  EXPECT_EQ(plug.controller->getParamNormalized(24), 0.0);
-  EXPECT_EQ(plug.controller->getParamNormalized(32), 1.0);
+    if (e.kind == ComponentHandler::Event::kPerform) outcome.edits.emplace_back(e.id, e.value);
+  const auto in = Noise(2048, 9);
+  std::vector<double> outL, outR;
+  for (size_t b = 0; b < 4; ++b)
+  {
+    std::vector<double> block(in.begin() + static_cast<long>(b * 512),
+                              in.begin() + static_cast<long>((b + 1) * 512));
+    plug.Process(block, block, outL, outR);
+    outcome.out.insert(outcome.out.end(), outL.begin(), outL.end());
+    outcome.out.insert(outcome.out.end(), outR.begin(), outR.end());
+  }
+  return outcome;
+}
+} // namespace
+
+TEST(Vst3StateRestore, EveryStoredSetThePlugInCanHoldComesBackAsStored)
+{
+  // Whatever the instance held before: a fresh one, or one in another state. Only three bands with "MHXovr"
+  // below twice "LMXovr", a set no reaction leaves behind, is repaired, and the host is told.
+  const struct
+  {
+    const char* name;
+    Values stored;
+    Values repaired;
+  } cases[] = {
+      {"3 bands at 2000 / 8000 Hz", {{2, 2000}, {3, 8000}}, {}},
+      {"1 band, Ganged, H-Solo on", {{0, 2}, {1, 2}, {24, 1}}, {}},
+      {"1 band, Relative", {{0, 2}, {1, 1}}, {}},
+      {"ExtSC on, Advanced off", {{33, 1}, {32, 0}}, {}},
+      {"2 bands at 4000 / 160 Hz", {{0, 1}, {2, 4000}, {3, 160}}, {}},
+      {"3 bands at 2000 / 3000 Hz", {{2, 2000}, {3, 3000}}, {{3, 4000}}},
+  };
+  const auto defaults = Start(true)->GetState();
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const auto stored = StateWith(defaults, c.stored);
+    const auto expected = StateWith(stored, c.repaired);
+    Outcome first;
+    for (const bool fresh : {true, false})
+    {
+      SCOPED_TRACE(fresh ? "fresh instance" : "instance in another state");
+      auto plug = Start(fresh);
+      plug->handler.Take();
+      ASSERT_EQ(plug->SetState(stored), kResultOk);
+      const Outcome outcome = Finish(*plug);
+      EXPECT_EQ(outcome.state, expected);
+      std::vector<std::pair<ParamID, double>> told;
+      for (const auto& [index, value] : c.repaired)
+        told.emplace_back(index,
+                          plug->controller->plainParamToNormalized(static_cast<ParamID>(index), value));
+      EXPECT_EQ(outcome.edits, told);
+      for (int i = 0; i < 37; ++i)
+        EXPECT_EQ(
+            plug->controller->getParamNormalized(static_cast<ParamID>(i)),
+            plug->controller->plainParamToNormalized(static_cast<ParamID>(i), ReadDouble(expected, i * 8u)))
+            << i;
+      // The same derived values, filter designs and cleared audio state: the same output, bit for bit.
+      if (fresh)
+        first = outcome;
+      else
+        EXPECT_EQ(outcome.out, first.out);
+    }
+  }
+}
+
+TEST(Vst3StateRestore, EveryFactoryPresetComesBackAsStoredWhateverCameBefore)
+{
+  constexpr ParamID kPresetId = 65537;
+  for (int preset = 0; preset < 9; ++preset)
+  {
+    SCOPED_TRACE(preset);
+    Outcome first;
+    for (const bool fresh : {true, false})
+    {
+      auto plug = Start(fresh);
+      plug->handler.Take();
+      ASSERT_EQ(plug->controller->setParamNormalized(kPresetId, preset / 8.0), kResultOk);
+      const Outcome outcome = Finish(*plug);
+      EXPECT_TRUE(outcome.edits.empty());
+      if (fresh)
+      {
+        first = outcome;
+        continue;
+      }
+      EXPECT_EQ(outcome.state, first.state);
+      EXPECT_EQ(outcome.out, first.out);
+      if (preset == 3) // "3-Band Safe", recalled from two bands at 4000 / 160 Hz
+      {
+        EXPECT_EQ(ReadDouble(outcome.state, 16), 330.0);
+        EXPECT_EQ(ReadDouble(outcome.state, 24), 2500.0);
+      }
+    }
+  }
 }
 
 TEST_F(Vst3State, RestoringAnUnchangedStateStillRunsTheReactions)
