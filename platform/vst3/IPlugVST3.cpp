@@ -213,6 +213,7 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 {
   BeginProcessCall(data);
   ProcessParameterChanges(*this, data);
+  ReportAudioThreadSends();
   ReportRecalledValues();
   const tresult result = ProcessAudio(data);
   EndProcessCall();
@@ -313,8 +314,7 @@ void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalizedValue)
 {
   if (IsAudioThreadNow())
   {
-    AddOutputParamChange(paramIdx, normalizedValue);
-    QueueAudioThreadSend(paramIdx, normalizedValue);
+    GetBlockSends().Sent(paramIdx, normalizedValue);
     return;
   }
   performEdit(static_cast<ParamID>(paramIdx), normalizedValue);
@@ -333,6 +333,16 @@ void IPlugVST3::EndInformHostOfParamChange(int paramIdx)
   int& depth = mGestureDepth[static_cast<size_t>(paramIdx)];
   if (depth > 0) --depth;
   endEdit(static_cast<ParamID>(paramIdx));
+}
+
+void IPlugVST3::ReportAudioThreadSends()
+{
+  GetBlockSends().TellAndClear(
+      [this](int paramIdx, double normalizedValue)
+      {
+        AddOutputParamChange(paramIdx, normalizedValue);
+        QueueAudioThreadSend(paramIdx, normalizedValue);
+      });
 }
 
 void IPlugVST3::ReportRecalledValues()

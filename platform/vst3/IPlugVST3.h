@@ -20,8 +20,8 @@ namespace iplug
  *
  * Threads: the host's set-up, activation, state and controller calls run on its calling thread and enter the
  * parameter gate (they may wait); `process` runs on the audio thread and only tries the gate. Sends that a
- * reaction makes on the audio thread never reach the host's edit interfaces: they go into the block's output
- * parameter changes and, lock-free, to the controller side. */
+ * reaction makes on the audio thread never reach the host's edit interfaces: once the block's reactions are
+ * done they go into its output parameter changes and, lock-free, to the controller side. */
 class IPlugVST3 : public IPlugAPIBase,
                   public IPlugVST3ProcessorBase,
                   public IPlugVST3ControllerBase,
@@ -87,6 +87,9 @@ protected:
 
 private:
   void FlushControllerSide();
+  /** Audio thread, after the block's reactions: what they sent, to the output parameter changes and the
+   * controller side. */
+  void ReportAudioThreadSends();
   /** Audio thread: after a controller-side preset recall, every parameter's value to the block's output
    * parameter changes. */
   void ReportRecalledValues();

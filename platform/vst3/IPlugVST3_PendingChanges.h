@@ -5,12 +5,12 @@
 namespace iplug
 {
 
-/** Host automation whose reactions are still to run (audio thread only).
+/** Host automation still to be stored and reacted to (audio thread only).
  *
- * The processing call stores each changed value at once; the reactions run when the audio thread gets the
- * parameter gate. When another thread holds the gate, the indices stay here, in the order the host first
- * delivered them, and run at the next block that gets the gate. A parameter already pending keeps its place
- * and takes the newer sample offset. */
+ * Each change is stored and reacted to when the audio thread gets the parameter gate, one after the other in
+ * the order the host first delivered them. When another thread holds the gate, the changes stay here and are
+ * made at the next block that gets the gate. A parameter already pending keeps its place and takes the newer
+ * value and sample offset. */
 template <int kMaxParams> class PendingParamChanges
 {
 public:
@@ -18,20 +18,22 @@ public:
   {
     int paramIdx;
     int sampleOffset;
+    double value; // normalised
   };
 
   /** Records a change of paramIdx (0 .. kMaxParams-1); others are ignored. */
-  void Add(int paramIdx, int sampleOffset)
+  void Add(int paramIdx, int sampleOffset, double value)
   {
     if (paramIdx < 0 || paramIdx >= kMaxParams) return;
     const int slot = mSlotOf[paramIdx];
     if (slot >= 0)
     {
       mChanges[slot].sampleOffset = sampleOffset;
+      mChanges[slot].value = value;
       return;
     }
     mSlotOf[paramIdx] = mCount;
-    mChanges[mCount++] = Change{paramIdx, sampleOffset};
+    mChanges[mCount++] = Change{paramIdx, sampleOffset, value};
   }
 
   /** Changes carried into a new block happen at its start. */

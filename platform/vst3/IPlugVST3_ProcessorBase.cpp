@@ -113,19 +113,23 @@ void IPlugVST3ProcessorBase::ProcessParameterChanges(IPlugAPIBase& plug, Process
         continue;
       }
       if (id < static_cast<ParamID>(plug.NParams()) && id < static_cast<ParamID>(kMaxParams))
-      {
-        plug.GetParam(static_cast<int>(id))->SetNormalized(value); // stored now, atomically
-        mPending.Add(static_cast<int>(id), offset);
-      }
+        mPending.Add(static_cast<int>(id), offset, value);
       // "Preset" and anything else: ignored here.
     }
   }
 
   if (mPending.Empty()) return;
   ParamGate& gate = plug.GetParamGate();
-  if (!gate.TryEnter()) return; // another thread is reacting: run these at the next block
+  if (!gate.TryEnter()) return; // another thread is reacting: these wait for the next block
+  // One parameter at a time, stored and then reacted to, in the order the host's changes arrived: a reaction
+  // compares with the values the parameters held before the host's later changes, which then overrule it.
   for (int i = 0; i < mPending.Count(); ++i)
-    plug.OnParamChange(mPending[i].paramIdx, kHost, mPending[i].sampleOffset);
+  {
+    const PendingParamChanges<kMaxParams>::Change& change = mPending[i];
+    mBlockSends.SetByHost(change.paramIdx);
+    plug.GetParam(change.paramIdx)->SetNormalized(change.value);
+    plug.OnParamChange(change.paramIdx, kHost, change.sampleOffset);
+  }
   mPending.Clear();
   gate.Leave();
 }

@@ -7,6 +7,7 @@
 
 #include "IPlugAPIBase.h"
 #include "IPlugProcessor.h"
+#include "IPlugVST3_BlockSends.h"
 #include "IPlugVST3_Buffers.h"
 #include "IPlugVST3_Parameter.h"
 #include "IPlugVST3_PendingChanges.h"
@@ -62,6 +63,8 @@ protected:
   void EndProcessCall();
   /** The output parameter changes of the running processing call (audio thread), or null. */
   Steinberg::Vst::IParameterChanges* OutputParameterChanges() const { return mOutputParamChanges; }
+  /** What this processing call's reactions sent, to be told to the host after them (audio thread). */
+  BlockSends<kMaxParams>& GetBlockSends() { return mBlockSends; }
 
 private:
   /** Host thread: the input channels' connections as one mask for the audio thread. */
@@ -75,6 +78,7 @@ private:
   std::atomic<std::thread::id> mProcessThread{};
   Steinberg::Vst::IParameterChanges* mOutputParamChanges = nullptr; // audio thread only
   PendingParamChanges<kMaxParams> mPending;                         // audio thread only
+  BlockSends<kMaxParams> mBlockSends;                               // audio thread only
 };
 
 } // namespace iplug

@@ -22,8 +22,8 @@ namespace
 {
 
 // Parameter IDs (the plug-in's parameter indices) and editor positions in points at scale 1.
-constexpr ParamID kBandMode = 0, kBandLink = 1, kLWidth = 4, kHWidth = 6, kLRelease = 13, kHRelease = 15,
-                  kLTrim = 25, kBypass = 28, kBassMono = 30;
+constexpr ParamID kBandMode = 0, kBandLink = 1, kLWidth = 4, kMWidth = 5, kHWidth = 6, kLRelease = 13,
+                  kHRelease = 15, kLTrim = 25, kBypass = 28, kBassMono = 30;
 constexpr int kEditorW = 1010, kEditorH = 440;
 
 class EditorWindow : public ::testing::Test
@@ -194,6 +194,35 @@ TEST_F(EditorWindow, OpensAChildWindowDrivenByTheHostsRunLoop)
   // One descriptor, the frame timer at 60 frames per second and the 20 ms idle timer.
   EXPECT_EQ(frame->NHandlers(), 3u);
   EXPECT_EQ(frame->TimerIntervals(), (std::vector<Linux::TimerInterval>{16, 20}));
+}
+
+TEST_F(EditorWindow, GangedWidthsAutomatedInOneBlockEndAtTheLaterValue)
+{
+  running = false; // this test's blocks only
+  audio.join();
+  // "Ganged" restored into the laid-out editor: linking follows it.
+  auto state = plug.GetState();
+  WriteDouble(state, kBandLink * 8, 2.0);
+  ASSERT_EQ(plug.SetState(state), kResultOk);
+  std::vector<double> in(256, 0.0), outL, outR;
+  plug.handler.Take();
+
+  // "L-Width" 50 % then "M-Width" 150 % in one block: L's reaction gangs M and H to 50 %, then the host's
+  // M overrules it and gangs H and L to 150 %.
+  ParameterChanges changes, told;
+  changes.Add(kLWidth, 0.25, 0);
+  changes.Add(kMWidth, 0.75, 0);
+  plug.Process(in, in, outL, outR, &changes, &told);
+  const auto after = plug.GetState();
+  for (const ParamID id : {kLWidth, kMWidth, kHWidth})
+    EXPECT_EQ(ReadDouble(after, id * 8), 150.0) << id;
+  // The host is told what the plug-in set last, and not its own "M-Width" back.
+  double value = -1;
+  EXPECT_TRUE(told.LastValue(kLWidth, value) && value == 0.75);
+  EXPECT_TRUE(told.LastValue(kHWidth, value) && value == 0.75);
+  EXPECT_FALSE(told.LastValue(kMWidth, value));
+  EXPECT_EQ(Value(kLWidth), 0.75);
+  EXPECT_TRUE(plug.handler.Take().empty());
 }
 
 TEST_F(EditorWindow, MouseGesturesEditParametersAndTellTheHost)

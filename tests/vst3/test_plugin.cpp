@@ -323,11 +323,58 @@ TEST_F(Vst3Plugin, SendsFromTheHostThreadAreBeginPerformEnd)
   EXPECT_NEAR(plug.controller->getParamNormalized(3), ExpNorm(4000, 160, 8000), 1e-12);
 }
 
+TEST_F(Vst3Plugin, AutomationOfSeveralParametersInOneBlockIsTakenInTheOrderItArrives)
+{
+  // Three bands at 300 / 3000 Hz. Each change is stored and reacted to before the next: a reaction that moves
+  // a parameter which the host changes later in the block is overruled by the host, and the host is told only
+  // what the plug-in itself set last.
+  const struct
+  {
+    const char* name;
+    ParamID first, second;
+    double firstHz, secondHz;
+    double lmHz, mhHz; // at the end
+    bool mhTold;       // the host is told "MHXovr"
+  } cases[] = {
+      {"LMXovr 2000 then MHXovr 8000", 2, 3, 2000, 8000, 2000, 8000, false},
+      {"MHXovr 1000 then LMXovr 2000", 3, 2, 1000, 2000, 2000, 4000, true},
+  };
+  ASSERT_EQ(plug.Setup(44100.0), kResultOk);
+  const auto in = Noise(256, 6);
+  std::vector<double> outL, outR;
+  const auto defaults = plug.GetState();
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(plug.SetState(defaults), kResultOk);
+    plug.handler.Take();
+    auto norm = [](ParamID id, double hz)
+    { return id == 2 ? ExpNorm(hz, 80, 4000) : ExpNorm(hz, 160, 8000); };
+    ParameterChanges changes, outChanges;
+    changes.Add(c.first, norm(c.first, c.firstHz), 10);
+    changes.Add(c.second, norm(c.second, c.secondHz), 20);
+    plug.Process(in, in, outL, outR, &changes, &outChanges);
+    const auto state = plug.GetState();
+    EXPECT_NEAR(ReadDouble(state, 2 * 8), c.lmHz, 1e-9);
+    EXPECT_NEAR(ReadDouble(state, 3 * 8), c.mhHz, 1e-9);
+    double told = -1;
+    EXPECT_EQ(outChanges.LastValue(3, told), c.mhTold);
+    if (c.mhTold)
+    {
+      EXPECT_NEAR(told, norm(3, c.mhHz), 1e-12);
+    }
+    EXPECT_EQ(outChanges.getParameterCount(), c.mhTold ? 1 : 0);
+    EXPECT_NEAR(plug.controller->getParamNormalized(3), c.mhTold ? norm(3, c.mhHz) : ExpNorm(3000, 160, 8000),
+                1e-12); // the controller side has only what the plug-in set itself
+    EXPECT_TRUE(plug.handler.Take().empty());
+  }
+}
+
 TEST_F(Vst3Plugin, AutomationWaitsForTheNextBlockWhileAnotherThreadReacts)
 {
-  // While the host thread is inside a restore's reactions (here: at the "MHXovr" send that repairs three bands
-  // at 2000 / 3000 Hz), a processing call on the audio thread cannot enter the parameter gate: it stores the
-  // automated value but keeps the reaction for its next block, and never waits.
+  // While the host thread is inside a restore's reactions (here: at the "MHXovr" send that repairs three
+  // bands at 2000 / 3000 Hz), a processing call on the audio thread cannot enter the parameter gate: it keeps
+  // the automated value for its next block, which stores it and reacts, and never waits.
   ASSERT_EQ(plug.Setup(44100.0), kResultOk);
   const auto in = Noise(256, 4);
   std::vector<double> outL, outR;
@@ -353,9 +400,9 @@ TEST_F(Vst3Plugin, AutomationWaitsForTheNextBlockWhileAnotherThreadReacts)
   plug.handler.onBeginEdit = nullptr;
   ASSERT_TRUE(blockedRan);
   double sent = 0;
-  EXPECT_FALSE(blockedOut.LastValue(3, sent)); // the "LMXovr" reaction has not run yet
+  EXPECT_FALSE(blockedOut.LastValue(3, sent)); // the "LMXovr" change has not been made yet
   auto stored = plug.GetState();
-  EXPECT_NEAR(ReadDouble(stored, 16), 3000.0, 1e-9); // but its value is stored
+  EXPECT_NEAR(ReadDouble(stored, 16), 2000.0, 1e-9);
   EXPECT_DOUBLE_EQ(ReadDouble(stored, 24), 4000.0);
 
   ParameterChanges nextOut;

@@ -2,36 +2,159 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
+#include <thread>
+#include <vector>
 
+#include "IPlugVST3_BlockSends.h"
 #include "IPlugVST3_Buffers.h"
 #include "IPlugVST3_PendingChanges.h"
 #include "IPlugVST3_ProcessorBase.h"
 #include "IPlugVST3_SendQueue.h"
 #include "IPlugVST3_State.h"
 #include "PluginFactory.h"
+#include "TestHost.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-TEST(Vst3Parts, PendingChangesKeepArrivalOrderAndTheNewestOffset)
+TEST(Vst3Parts, PendingChangesKeepArrivalOrderAndTheNewestValueAndOffset)
 {
   iplug::PendingParamChanges<8> pending;
-  pending.Add(5, 10);
-  pending.Add(2, 20);
-  pending.Add(5, 30);
-  pending.Add(9, 0); // out of range
+  pending.Add(5, 10, 0.1);
+  pending.Add(2, 20, 0.2);
+  pending.Add(5, 30, 0.3);
+  pending.Add(9, 0, 0.4); // out of range
   ASSERT_EQ(pending.Count(), 2);
   EXPECT_EQ(pending[0].paramIdx, 5);
   EXPECT_EQ(pending[0].sampleOffset, 30);
+  EXPECT_EQ(pending[0].value, 0.3);
   EXPECT_EQ(pending[1].paramIdx, 2);
+  EXPECT_EQ(pending[1].value, 0.2);
   pending.CarryOver();
   EXPECT_EQ(pending[0].sampleOffset, 0);
   EXPECT_EQ(pending[1].sampleOffset, 0);
   pending.Clear();
   EXPECT_TRUE(pending.Empty());
-  pending.Add(2, 1);
+  pending.Add(2, 1, 0.5);
   ASSERT_EQ(pending.Count(), 1);
   EXPECT_EQ(pending[0].paramIdx, 2);
+}
+
+TEST(Vst3Parts, BlockSendsTellTheNewestSentValueUnlessTheHostChangedItAfter)
+{
+  iplug::BlockSends<8> sends;
+  sends.Sent(3, 0.25);
+  sends.Sent(1, 0.5);
+  sends.Sent(3, 0.75); // keeps its place, newest value
+  sends.SetByHost(1);  // the host's own later change overrules the send
+  sends.SetByHost(6);  // never sent: nothing to tell
+  sends.Sent(9, 1.0);  // out of range
+  sends.SetByHost(4);
+  sends.Sent(4, 0.125); // sent after the host's change: told
+  std::vector<std::pair<int, double>> told;
+  auto tell = [&](int paramIdx, double value) { told.emplace_back(paramIdx, value); };
+  sends.TellAndClear(tell);
+  EXPECT_EQ(told, (std::vector<std::pair<int, double>>{{3, 0.75}, {4, 0.125}}));
+  told.clear();
+  sends.TellAndClear(tell);
+  EXPECT_TRUE(told.empty());
+  sends.Sent(1, 0.0); // forgotten entirely by the clear: listed and told afresh
+  sends.TellAndClear(tell);
+  EXPECT_EQ(told, (std::vector<std::pair<int, double>>{{1, 0.0}}));
+}
+
+namespace
+{
+/** A processing side of three parameters whose reactions record what each saw. */
+class RecordingProcessor final : public iplug::IPlugAPIBase, public iplug::IPlugVST3ProcessorBase
+{
+public:
+  struct Reaction
+  {
+    int paramIdx;
+    int sampleOffset;
+    std::vector<double> values; // of all three parameters, as the reaction found them
+    bool operator==(const Reaction&) const = default;
+  };
+
+  RecordingProcessor() : IPlugAPIBase(MakeConfig()), IPlugVST3ProcessorBase(MakeConfig())
+  {
+    for (int i = 0; i < NParams(); ++i)
+      GetParam(i)->InitDouble("p", 0.0, 0.0, 1.0, 0.0);
+  }
+
+  void OnParamChange(int paramIdx, iplug::EParamSource, int sampleOffset) override
+  {
+    reactions.push_back(
+        {paramIdx, sampleOffset, {GetParam(0)->Value(), GetParam(1)->Value(), GetParam(2)->Value()}});
+  }
+  void ProcessBlock(double**, double**, int) override {}
+
+  /** Only the parameter changes of a processing call. */
+  void Process(testhost::ParameterChanges& changes)
+  {
+    ProcessData data;
+    data.inputParameterChanges = &changes;
+    ProcessParameterChanges(*this, data);
+  }
+
+  std::vector<Reaction> reactions;
+
+protected:
+  void InformHostOfParamChange(int, double) override {}
+
+private:
+  static iplug::Config MakeConfig()
+  {
+    iplug::Config config;
+    config.nParams = 3;
+    config.channelIOStr = "2-2";
+    return config;
+  }
+};
+} // namespace
+
+TEST(Vst3Parts, AutomationIsStoredAndReactedToInArrivalOrderAndWaitsWhileTheGateIsHeld)
+{
+  RecordingProcessor plug;
+  using Reaction = RecordingProcessor::Reaction;
+
+  // Each reaction sees the values before the host's later changes in the same block.
+  testhost::ParameterChanges first;
+  first.Add(1, 0.5, 3);
+  first.Add(0, 0.2, 2);
+  first.Add(0, 0.25, 7); // the last point counts
+  plug.Process(first);
+  EXPECT_EQ(plug.reactions, (std::vector<Reaction>{{1, 3, {0.0, 0.5, 0.0}}, {0, 7, {0.25, 0.5, 0.0}}}));
+  plug.reactions.clear();
+
+  // Another thread inside the gate: the audio thread neither waits nor stores; the changes wait.
+  std::promise<void> entered, leave;
+  std::thread holder(
+      [&]
+      {
+        iplug::ParamGateScope gate(plug.GetParamGate());
+        entered.set_value();
+        leave.get_future().wait();
+      });
+  entered.get_future().wait();
+  testhost::ParameterChanges blocked;
+  blocked.Add(2, 0.75, 5);
+  blocked.Add(0, 1.0, 9);
+  plug.Process(blocked);
+  EXPECT_TRUE(plug.reactions.empty());
+  EXPECT_EQ(plug.GetParam(2)->Value(), 0.0);
+  EXPECT_EQ(plug.GetParam(0)->Value(), 0.25);
+  leave.set_value();
+  holder.join();
+
+  // The next block makes them at its start, in their order; a newer change of a waiting parameter takes its
+  // place.
+  testhost::ParameterChanges next;
+  next.Add(0, 0.5, 1);
+  plug.Process(next);
+  EXPECT_EQ(plug.reactions, (std::vector<Reaction>{{2, 0, {0.25, 0.5, 0.75}}, {0, 1, {0.5, 0.5, 0.75}}}));
 }
 
 TEST(Vst3Parts, SendQueueIsFifoAndRefusesWhenFull)
