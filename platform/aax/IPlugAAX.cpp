@@ -54,6 +54,10 @@ void IPlugAAX::DefineDerivedValues()
 
 AAX_Result IPlugAAX::EffectInit()
 {
+  // Asked before the parameter gate: nothing inside it calls the host.
+  AAX_CSampleRate sampleRate = 0.f;
+  const bool haveRate = Controller()->GetSampleRate(&sampleRate) == AAX_SUCCESS;
+
   ParamGateScope gate(GetParamGate());
   // The host parameters are made once: a host that initialises again keeps them (the render call reads
   // Master Bypass through its pointer).
@@ -67,8 +71,7 @@ AAX_Result IPlugAAX::EffectInit()
     mMasterBypass.store(&masterBypass, std::memory_order_release);
   }
 
-  AAX_CSampleRate sampleRate = 0.f;
-  if (Controller()->GetSampleRate(&sampleRate) == AAX_SUCCESS) SetSampleRate(sampleRate);
+  if (haveRate) SetSampleRate(sampleRate);
   OnReset();
   return AAX_SUCCESS;
 }
@@ -96,19 +99,23 @@ void IPlugAAX::InformHostOfParamChange(int paramIdx, double normalizedValue)
   if (paramIdx < 0 || paramIdx >= static_cast<int>(mParamsByIndex.size())) return;
   HostParameter* hostParam = mParamsByIndex[static_cast<size_t>(paramIdx)];
   hostParam->mNormalized.store(normalizedValue, std::memory_order_release);
-  if (Controller()) Controller()->PostSetValueRequest(hostParam->mID.c_str(), normalizedValue);
+  if (Controller())
+    CallHost([this, hostParam, normalizedValue]
+             { Controller()->PostSetValueRequest(hostParam->mID.c_str(), normalizedValue); });
 }
 
 void IPlugAAX::BeginInformHostOfParamChange(int paramIdx)
 {
   if (paramIdx < 0 || paramIdx >= static_cast<int>(mParamsByIndex.size()) || !Controller()) return;
-  Controller()->PostTouchRequest(mParamsByIndex[static_cast<size_t>(paramIdx)]->mID.c_str());
+  const HostParameter* hostParam = mParamsByIndex[static_cast<size_t>(paramIdx)];
+  CallHost([this, hostParam] { Controller()->PostTouchRequest(hostParam->mID.c_str()); });
 }
 
 void IPlugAAX::EndInformHostOfParamChange(int paramIdx)
 {
   if (paramIdx < 0 || paramIdx >= static_cast<int>(mParamsByIndex.size()) || !Controller()) return;
-  Controller()->PostReleaseRequest(mParamsByIndex[static_cast<size_t>(paramIdx)]->mID.c_str());
+  const HostParameter* hostParam = mParamsByIndex[static_cast<size_t>(paramIdx)];
+  CallHost([this, hostParam] { Controller()->PostReleaseRequest(hostParam->mID.c_str()); });
 }
 
 AAX_Result IPlugAAX::GetNumberOfChunks(int32_t* count) const
@@ -219,13 +226,13 @@ void IPlugAAX::SetLatency(int latency)
     mLatencyReportPending.store(true, std::memory_order_release);
     return;
   }
-  Controller()->SetSignalLatency(latency);
+  CallHost([this, latency] { Controller()->SetSignalLatency(latency); });
 }
 
 void IPlugAAX::ReportPendingLatency()
 {
   if (Controller() && mLatencyReportPending.exchange(false, std::memory_order_acq_rel))
-    Controller()->SetSignalLatency(GetLatency());
+    CallHost([this] { Controller()->SetSignalLatency(GetLatency()); });
 }
 
 AAX_IEffectParameters* AAX_CIPlugParameters::Create()

@@ -15,7 +15,8 @@ namespace iplug
 /** The AAX plug-in base: the effect-parameters object an AAX host holds, with its render callback.
  *
  * Threads: the host's parameter, chunk and initialisation calls run on its own threads and enter the
- * parameter gate (they may wait); RenderAudio runs on the audio thread and only tries the gate. The host's
+ * parameter gate (they may wait); the calls to the host's controller are made outside it
+ * (IPlugAPIBase::CallHost). RenderAudio runs on the audio thread and only tries the gate. The host's
  * parameters are "Master Bypass" and then one per plug-in parameter, identified by index + 1 in decimal. */
 class IPlugAAX : public IPlugAPIBase, public IPlugProcessor, public AAX_CIPlugParameters
 {

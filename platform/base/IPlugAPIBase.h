@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "IPluginBase.h"
@@ -80,6 +81,17 @@ public:
 protected:
   /** The wrapper's share of the idle timer. Thread: user interface. */
   virtual void OnWrapperIdle() {}
+
+  /** A call into the host from a host or editor thread: made now, or, while this thread is inside the
+   * parameter gate, once it has left it, in the order of the calls. */
+  template <typename Call> void CallHost(Call&& call)
+  {
+    ParamGate& gate = GetParamGate();
+    if (gate.IsHeldByThisThread())
+      gate.RunAfterLeaving(std::forward<Call>(call));
+    else
+      call();
+  }
 
   // Host notifications; each wrapper tells its host in its own way.
   virtual void InformHostOfParamChange(int paramIdx, double normalizedValue) = 0;

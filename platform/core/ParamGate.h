@@ -1,8 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace iplug
 {
@@ -12,7 +15,10 @@ namespace iplug
  * Host threads and the editor's thread Enter() and may wait; the audio thread only ever TryEnter()s and
  * carries on without the gate when another thread is inside. Re-entrant on the owning thread, so a
  * reaction may send to other parameters whose reactions enter again. Leave() publishes everything the
- * owner wrote to whoever enters next. */
+ * owner wrote to whoever enters next.
+ *
+ * Nothing inside calls into the host: a host thread may hold a lock of its own while it waits here, and
+ * the host's handler may wait for that lock. Such calls are handed to RunAfterLeaving(). */
 class ParamGate
 {
 public:
@@ -68,11 +74,21 @@ public:
   void LeaveUnchanged()
   {
     if (--mDepth > 0) return;
-    const bool releaseWaiting = mHoldsWaiting;
+    if (!mHoldsWaiting) // the audio thread, which never has work for later
+    {
+      mOwner.store(std::thread::id{}, std::memory_order_release);
+      return;
+    }
     mHoldsWaiting = false;
+    std::vector<std::function<void()>> afterLeaving = std::exchange(mAfterLeaving, {});
     mOwner.store(std::thread::id{}, std::memory_order_release);
-    if (releaseWaiting) mWaiting.unlock();
+    mWaiting.unlock();
+    for (auto& work : afterLeaving)
+      work();
   }
+
+  /** Owner that came in by Enter(): work to run, in the order given, once it has left the gate for good. */
+  void RunAfterLeaving(std::function<void()> work) { mAfterLeaving.push_back(std::move(work)); }
 
   /** Owner only. Goes up at every outermost Leave(), so the owner can tell whether anything guarded may have
    * changed since it last looked. */
@@ -90,10 +106,11 @@ public:
 
 private:
   std::atomic<std::thread::id> mOwner{};
-  int mDepth = 0;                    // owner only
-  bool mHoldsWaiting = false;        // owner only
-  std::atomic<unsigned> mChanges{0}; // written by the owner only
-  std::mutex mWaiting;               // queues the threads that may wait
+  int mDepth = 0;                                   // owner only
+  bool mHoldsWaiting = false;                       // owner only
+  std::atomic<unsigned> mChanges{0};                // written by the owner only
+  std::vector<std::function<void()>> mAfterLeaving; // owner only
+  std::mutex mWaiting;                              // queues the threads that may wait
 };
 
 /** Enter()s the gate for the lifetime of the scope. */

@@ -139,21 +139,28 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* state)
 {
   if (!state) return kInvalidArgument;
   FlushControllerSide();
-  ParamGateScope gate(GetParamGate());
+  // The stream is the host's: it is read outside the parameter gate.
   // 1. The stream in 128-byte blocks (WaveLab's failing reads kept).
   IByteChunk chunk;
   ReadStateBlocks(state, GetHost() == kHostWaveLab, chunk);
-  // 2. The parameters from position 0; 3. every reaction in index order, also after a short chunk.
-  const int pos = UnserializeState(chunk, 0);
-  OnParamReset(kPresetRecall);
+  int pos = -1;
+  {
+    // 2. The parameters from position 0; 3. every reaction in index order, also after a short chunk.
+    ParamGateScope gate(GetParamGate());
+    pos = UnserializeState(chunk, 0);
+    OnParamReset(kPresetRecall);
+  }
   // 4. The host-bypass flag right after the values.
   int32_t flag = 0;
   if (!ReadBypassFlag(state, pos, flag)) return kResultFalse;
-  // 5. The host-facing parameters, the host bypass on both sides, then the editor.
-  const ParamValue bypassValue = flag <= 0 ? 0.0 : 1.0;
-  UpdateParams(*this, bypassValue);
-  SetBypassed(bypassValue > 0.5);
-  OnRestoreState();
+  {
+    // 5. The host-facing parameters, the host bypass on both sides, then the editor.
+    ParamGateScope gate(GetParamGate());
+    const ParamValue bypassValue = flag <= 0 ? 0.0 : 1.0;
+    UpdateParams(*this, bypassValue);
+    SetBypassed(bypassValue > 0.5);
+    OnRestoreState();
+  }
   return kResultOk;
 }
 
@@ -277,7 +284,7 @@ void IPlugVST3::SetLatency(int latency)
     mLatencyRestartPending.store(true, std::memory_order_release); // told from the controller side
     return;
   }
-  if (componentHandler) componentHandler->restartComponent(kLatencyChanged);
+  RestartComponent(kLatencyChanged);
 }
 
 void IPlugVST3::SendParameterValueFromUI(int paramIdx, double normalizedValue)
@@ -292,9 +299,10 @@ void IPlugVST3::SendParameterValueFromUI(int paramIdx, double normalizedValue)
   if (Parameter* p = getParameterObject(static_cast<ParamID>(paramIdx))) p->setNormalized(normalizedValue);
   // Outside a gesture of the editor the send is an edit of its own: begin, perform, end.
   const bool ownEdit = mGestureDepth[static_cast<size_t>(paramIdx)] == 0;
-  if (ownEdit) beginEdit(static_cast<ParamID>(paramIdx));
+  const auto id = static_cast<ParamID>(paramIdx);
+  if (ownEdit) CallHost([this, id] { beginEdit(id); });
   IPlugAPIBase::SendParameterValueFromUI(paramIdx, normalizedValue);
-  if (ownEdit) endEdit(static_cast<ParamID>(paramIdx));
+  if (ownEdit) CallHost([this, id] { endEdit(id); });
 }
 
 void IPlugVST3::OnWrapperIdle()
@@ -306,8 +314,16 @@ void IPlugVST3::FlushControllerSide()
 {
   if (IsAudioThreadNow()) return;
   DrainAudioThreadSends();
-  if (mLatencyRestartPending.exchange(false, std::memory_order_acq_rel) && componentHandler)
-    componentHandler->restartComponent(kLatencyChanged);
+  if (mLatencyRestartPending.exchange(false, std::memory_order_acq_rel)) RestartComponent(kLatencyChanged);
+}
+
+void IPlugVST3::RestartComponent(int32 flags)
+{
+  CallHost(
+      [this, flags]
+      {
+        if (componentHandler) componentHandler->restartComponent(flags);
+      });
 }
 
 void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalizedValue)
@@ -317,14 +333,16 @@ void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalizedValue)
     GetBlockSends().Sent(paramIdx, normalizedValue);
     return;
   }
-  performEdit(static_cast<ParamID>(paramIdx), normalizedValue);
+  const auto id = static_cast<ParamID>(paramIdx);
+  CallHost([this, id, normalizedValue] { performEdit(id, normalizedValue); });
 }
 
 void IPlugVST3::BeginInformHostOfParamChange(int paramIdx)
 {
   if (IsAudioThreadNow() || !GetParam(paramIdx)) return;
   ++mGestureDepth[static_cast<size_t>(paramIdx)];
-  beginEdit(static_cast<ParamID>(paramIdx));
+  const auto id = static_cast<ParamID>(paramIdx);
+  CallHost([this, id] { beginEdit(id); });
 }
 
 void IPlugVST3::EndInformHostOfParamChange(int paramIdx)
@@ -332,7 +350,8 @@ void IPlugVST3::EndInformHostOfParamChange(int paramIdx)
   if (IsAudioThreadNow() || !GetParam(paramIdx)) return;
   int& depth = mGestureDepth[static_cast<size_t>(paramIdx)];
   if (depth > 0) --depth;
-  endEdit(static_cast<ParamID>(paramIdx));
+  const auto id = static_cast<ParamID>(paramIdx);
+  CallHost([this, id] { endEdit(id); });
 }
 
 void IPlugVST3::ReportAudioThreadSends()

@@ -19,9 +19,10 @@ namespace iplug
  * IPlugVST3State (IPlugVST3_State.h).
  *
  * Threads: the host's set-up, activation, state and controller calls run on its calling thread and enter the
- * parameter gate (they may wait); `process` runs on the audio thread and only tries the gate. Sends that a
- * reaction makes on the audio thread never reach the host's edit interfaces: once the block's reactions are
- * done they go into its output parameter changes and, lock-free, to the controller side. */
+ * parameter gate (they may wait); `process` runs on the audio thread and only tries the gate. Calls into the
+ * host's component handler are made outside the gate (IPlugAPIBase::CallHost). Sends that a reaction makes
+ * on the audio thread never reach the host's edit interfaces: once the block's reactions are done they go
+ * into its output parameter changes and, lock-free, to the controller side. */
 class IPlugVST3 : public IPlugAPIBase,
                   public IPlugVST3ProcessorBase,
                   public IPlugVST3ControllerBase,
@@ -87,6 +88,8 @@ protected:
 
 private:
   void FlushControllerSide();
+  /** restartComponent with the flags, when the host has given a handler; outside the parameter gate. */
+  void RestartComponent(Steinberg::int32 flags);
   /** Audio thread, after the block's reactions: what they sent, to the output parameter changes and the
    * controller side. */
   void ReportAudioThreadSends();

@@ -1,13 +1,20 @@
 // The render callback while a host thread updates parameters, toggles Master Bypass and restores chunks and
-// another reads the parameters' texts; run under ThreadSanitizer by the test script.
+// another reads the parameters' texts; a host whose controller takes a lock that another host thread holds
+// while it calls the plug-in. Run under ThreadSanitizer by the test script.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FinishesWithin.h"
+#include "HostLockScenario.h"
 #include "IPlugAAX.h"
 #include "Quorvale.h"
 #include "RecordingHost.h"
@@ -80,6 +87,83 @@ TEST(AAXWrapperThreads, RenderWhileTheHostChangesEverything)
   EXPECT_TRUE(finite.load());
   EXPECT_TRUE(textsRead.load());
   effect->Release();
+}
+
+/** Something a host does with an effect instance. True when it succeeded. */
+struct HostAction
+{
+  const char* name;
+  std::function<bool(AAX_IEffectParameters&, AAX_IController&)> run;
+};
+
+std::vector<unsigned char> ChunkBufferOf(AAX_IEffectParameters& effect)
+{
+  std::vector<unsigned char> chunk(AAX_ChunkAllocationSize(kNumParams * 8));
+  if (effect.GetChunk(AAX_FourCC("qvle"), reinterpret_cast<AAX_SPlugInChunk*>(chunk.data())) != AAX_SUCCESS)
+    chunk.clear();
+  return chunk;
+}
+
+bool SetChunkFrom(AAX_IEffectParameters& effect, std::vector<unsigned char>& chunk)
+{
+  return !chunk.empty() && effect.SetChunk(AAX_FourCC("qvle"),
+                                           reinterpret_cast<AAX_SPlugInChunk*>(chunk.data())) == AAX_SUCCESS;
+}
+
+TEST(AAXWrapperThreads, TheControllerIsCalledOnlyOutsideThePlugInsOwnSerialisation)
+{
+  const HostAction initialisation = {"initialisation (latency report)",
+                                     [](AAX_IEffectParameters& effect, AAX_IController& controller)
+                                     { return effect.Initialize(&controller) == AAX_SUCCESS; }};
+  const HostAction repairingRestore = {
+      "restore of 3 bands at 2000 / 3000 Hz (repairing edit)",
+      [](AAX_IEffectParameters& effect, AAX_IController&)
+      {
+        auto chunk = ChunkBufferOf(effect);
+        const double lmXover = 2000.0;
+        if (!chunk.empty())
+          std::memcpy(reinterpret_cast<AAX_SPlugInChunk*>(chunk.data())->fData + kLMXover * 8, &lmXover, 8);
+        return SetChunkFrom(effect, chunk);
+      }};
+  const HostAction getChunk = {"GetChunk", [](AAX_IEffectParameters& effect, AAX_IController&)
+                               { return !ChunkBufferOf(effect).empty(); }};
+  const HostAction setChunk = {"SetChunk", [](AAX_IEffectParameters& effect, AAX_IController&)
+                               {
+                                 auto chunk = ChunkBufferOf(effect);
+                                 return SetChunkFrom(effect, chunk);
+                               }};
+  const HostAction setParameter = {"a parameter update", [](AAX_IEffectParameters& effect, AAX_IController&) {
+                                     return effect.SetParameterNormalizedValue(
+                                                std::to_string(kIOTrim + 1).c_str(), 0.75) == AAX_SUCCESS;
+                                   }};
+  const struct
+  {
+    bool initialiseFirst;
+    HostAction trigger;
+    HostAction call;
+  } cases[] = {
+      // The host changes no parameter before the initialisation, which creates them, has returned.
+      {false, initialisation, getChunk},      {false, initialisation, setChunk},
+      {true, repairingRestore, getChunk},     {true, repairingRestore, setChunk},
+      {true, repairingRestore, setParameter},
+  };
+  for (const auto& c : cases)
+  {
+    const std::string what = std::string(c.trigger.name) + " against " + c.call.name;
+    auto scenario = [&]
+    {
+      aaxtest::RecordingController controller(44100.f);
+      std::unique_ptr<AAX_IEffectParameters, void (*)(AAX_IEffectParameters*)> effect(
+          AAX_CIPlugParameters::Create(), [](AAX_IEffectParameters* e) { e->Release(); });
+      if (!effect) return false;
+      if (c.initialiseFirst && effect->Initialize(&controller) != AAX_SUCCESS) return false;
+      return testsupport::HostThreadsTakeTurns([&](std::function<void()> hook)
+                                               { controller.onCall = std::move(hook); },
+                                               [&] { return c.trigger.run(*effect, controller); },
+                                               [&] { return c.call.run(*effect, controller); });
+    };
+    EXPECT_TRUE(testsupport::FinishesWithin(std::chrono::seconds(10), what, scenario)) << what;
+  }
 }
 
 } // namespace

@@ -38,35 +38,34 @@ tresult PLUGIN_API HostApplication::getName(String128 name)
   return kResultOk;
 }
 
-tresult PLUGIN_API ComponentHandler::beginEdit(ParamID id)
+tresult ComponentHandler::Record(Event event)
 {
   {
     std::lock_guard<std::mutex> lock(mMutex);
-    mEvents.push_back({Event::kBegin, id, 0.0});
+    mEvents.push_back(event);
   }
-  if (onBeginEdit) onBeginEdit(id);
+  if (onEvent) onEvent(event);
   return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::beginEdit(ParamID id)
+{
+  return Record({Event::kBegin, id, 0.0});
 }
 
 tresult PLUGIN_API ComponentHandler::performEdit(ParamID id, ParamValue value)
 {
-  std::lock_guard<std::mutex> lock(mMutex);
-  mEvents.push_back({Event::kPerform, id, value});
-  return kResultOk;
+  return Record({Event::kPerform, id, value});
 }
 
 tresult PLUGIN_API ComponentHandler::endEdit(ParamID id)
 {
-  std::lock_guard<std::mutex> lock(mMutex);
-  mEvents.push_back({Event::kEnd, id, 0.0});
-  return kResultOk;
+  return Record({Event::kEnd, id, 0.0});
 }
 
 tresult PLUGIN_API ComponentHandler::restartComponent(int32 flags)
 {
-  std::lock_guard<std::mutex> lock(mMutex);
-  mEvents.push_back({Event::kRestart, 0, static_cast<double>(flags)});
-  return kResultOk;
+  return Record({Event::kRestart, 0, static_cast<double>(flags)});
 }
 
 std::vector<ComponentHandler::Event> ComponentHandler::Take()

@@ -104,10 +104,12 @@ public:
   std::vector<Event> Take();
   std::vector<Event> Peek();
 
-  /** Called on the plug-in's calling thread at each beginEdit, after recording it. */
-  std::function<void(ParamID)> onBeginEdit;
+  /** Called on the plug-in's calling thread at each call, after recording it. */
+  std::function<void(const Event&)> onEvent;
 
 private:
+  tresult Record(Event event);
+
   std::mutex mMutex;
   std::vector<Event> mEvents;
 };

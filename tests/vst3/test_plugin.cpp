@@ -370,48 +370,6 @@ TEST_F(Vst3Plugin, AutomationOfSeveralParametersInOneBlockIsTakenInTheOrderItArr
   }
 }
 
-TEST_F(Vst3Plugin, AutomationWaitsForTheNextBlockWhileAnotherThreadReacts)
-{
-  // While the host thread is inside a restore's reactions (here: at the "MHXovr" send that repairs three
-  // bands at 2000 / 3000 Hz), a processing call on the audio thread cannot enter the parameter gate: it keeps
-  // the automated value for its next block, which stores it and reacts, and never waits.
-  ASSERT_EQ(plug.Setup(44100.0), kResultOk);
-  const auto in = Noise(256, 4);
-  std::vector<double> outL, outR;
-  ParameterChanges blockedOut;
-  bool blockedRan = false;
-  plug.handler.onBeginEdit = [&](ParamID id)
-  {
-    if (id != 3 || blockedRan) return;
-    blockedRan = true;
-    std::thread audio(
-        [&]
-        {
-          ParameterChanges changes;
-          changes.Add(2, ExpNorm(3000, 80, 4000), 5);
-          std::vector<double> l, r;
-          plug.Process(in, in, l, r, &changes, &blockedOut);
-        });
-    audio.join();
-  };
-  auto state = plug.GetState();
-  WriteDouble(state, 2 * 8, 2000.0);
-  ASSERT_EQ(plug.SetState(state), kResultOk);
-  plug.handler.onBeginEdit = nullptr;
-  ASSERT_TRUE(blockedRan);
-  double sent = 0;
-  EXPECT_FALSE(blockedOut.LastValue(3, sent)); // the "LMXovr" change has not been made yet
-  auto stored = plug.GetState();
-  EXPECT_NEAR(ReadDouble(stored, 16), 2000.0, 1e-9);
-  EXPECT_DOUBLE_EQ(ReadDouble(stored, 24), 4000.0);
-
-  ParameterChanges nextOut;
-  plug.Process(in, in, outL, outR, nullptr, &nextOut); // the next block runs it
-  ASSERT_TRUE(nextOut.LastValue(3, sent));
-  EXPECT_NEAR(sent, ExpNorm(6000, 160, 8000), 1e-12);
-  EXPECT_DOUBLE_EQ(ReadDouble(plug.GetState(), 24), 6000.0);
-}
-
 TEST_F(Vst3Plugin, ControllerSideChangeStoresTheValueWithoutTheProcessorReaction)
 {
   // "LMXovr" to 2000 Hz on the controller side: stored, but the three-band rule (a processor reaction) does

@@ -193,12 +193,14 @@ AAX_Result RecordingController::GetSampleRate(AAX_CSampleRate* sampleRate) const
 
 AAX_Result RecordingController::SetSignalLatency(int32_t samples)
 {
+  if (onCall) onCall();
   latencies.push_back(samples);
   return AAX_SUCCESS;
 }
 
 AAX_Result RecordingController::PostSetValueRequest(const char* paramID, double normalizedValue)
 {
+  if (onCall) onCall();
   edits.push_back({Text(paramID), normalizedValue});
   if (log) log->push_back("host " + Text(paramID));
   return AAX_SUCCESS;
@@ -206,11 +208,13 @@ AAX_Result RecordingController::PostSetValueRequest(const char* paramID, double 
 
 AAX_Result RecordingController::PostTouchRequest(const char*)
 {
+  if (onCall) onCall();
   return AAX_SUCCESS;
 }
 
 AAX_Result RecordingController::PostReleaseRequest(const char*)
 {
+  if (onCall) onCall();
   return AAX_SUCCESS;
 }
 

@@ -3,6 +3,7 @@
 // plug-in tells it. Plain C++, built natively and for Windows.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -170,6 +171,8 @@ public:
   std::vector<int32_t> latencies;
   std::vector<Edit> edits;
   std::vector<std::string>* log = nullptr; // when set, edits are logged there too
+  /** Called first in every call that tells the host something, on the plug-in's calling thread. */
+  std::function<void()> onCall;
 
 private:
   float mSampleRate;

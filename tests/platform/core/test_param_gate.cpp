@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "ParamGate.h"
 
@@ -67,4 +68,34 @@ TEST(ParamGate, ThreadsThatMayWaitTakeTurns)
   b.join();
   audio.join();
   EXPECT_EQ(counter, 40000 + audioEntries.load());
+}
+
+TEST(ParamGate, WorkForAfterLeavingRunsInOrderOnceTheGateIsFree)
+{
+  iplug::ParamGate gate;
+  std::vector<int> order;
+  gate.Enter();
+  gate.Enter();
+  gate.RunAfterLeaving([&] { order.push_back(1); });
+  gate.Leave();
+  gate.RunAfterLeaving(
+      [&]
+      {
+        bool entered = false;
+        std::thread other(
+            [&]
+            {
+              entered = gate.TryEnter();
+              if (entered) gate.Leave();
+            });
+        other.join();
+        order.push_back(entered ? 2 : -2); // another thread may enter while it runs
+      });
+  EXPECT_TRUE(order.empty()); // not before the outermost Leave()
+  gate.Leave();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(gate.IsHeldByThisThread());
+  gate.Enter();
+  gate.Leave();
+  EXPECT_EQ(order.size(), 2u); // run once
 }
