@@ -161,6 +161,10 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* state)
     SetBypassed(bypassValue > 0.5);
     OnRestoreState();
   }
+  // The host did not set these values itself. It is told them with the next processing block, as after a
+  // preset recall, and not from inside this call: a host may hold a lock here that its restart handler takes
+  // again (Ardour does when it loads a preset file).
+  mRecallReportPending.store(true, std::memory_order_release);
   return kResultOk;
 }
 
@@ -268,6 +272,11 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
   const tresult result = EditControllerEx1::setComponentHandler(handler);
   FlushControllerSide();
   return result;
+}
+
+tresult PLUGIN_API IPlugVST3::setComponentState(IBStream* state)
+{
+  return state ? kResultOk : kInvalidArgument;
 }
 
 IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)

@@ -65,6 +65,9 @@ public:
                                                       Steinberg::Vst::ParamValue valueNormalized,
                                                       Steinberg::Vst::String128 string) SMTG_OVERRIDE;
   Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) SMTG_OVERRIDE;
+  /** Thread: host. Component and controller are this one object, which setState has restored already: the
+   * state is not applied twice. */
+  Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) SMTG_OVERRIDE;
   /** Thread: user interface. The editor's view for "editor" (IPlugVST3View); null for other names. */
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
 
@@ -93,14 +96,14 @@ private:
   /** Audio thread, after the block's reactions: what they sent, to the output parameter changes and the
    * controller side. */
   void ReportAudioThreadSends();
-  /** Audio thread: after a controller-side preset recall, every parameter's value to the block's output
-   * parameter changes. */
+  /** Audio thread: after a controller-side preset recall or a state restore, every parameter's value to the
+   * block's output parameter changes. */
   void ReportRecalledValues();
   void AddOutputParamChange(int paramIdx, double normalizedValue);
 
   std::vector<int> mGestureDepth;                  // per parameter; controller side only
   std::atomic<bool> mLatencyRestartPending{false}; // latency changed where the host could not be told
-  std::atomic<bool> mRecallReportPending{false};   // a preset was recalled; the host has not been told yet
+  std::atomic<bool> mRecallReportPending{false};   // values recalled or restored, not yet told the host
 };
 
 } // namespace iplug

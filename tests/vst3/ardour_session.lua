@@ -1,8 +1,8 @@
 -- Run by ardour_session.sh in Ardour's headless Lua session tool: Quorvale in a real host, end to end.
 -- A session on the Dummy backend (a sine on every capture port) gets a stereo track with the plug-in; the
 -- parameters the host shows are checked, set, automated and heard on the track meter; the factory presets are
--- listed and one is loaded; the session is saved, closed and reopened, and the values come back through the
--- plug-in's own state.
+-- listed and one is loaded, then a preset file holding the component state alone; the session is saved,
+-- closed and reopened, and the values come back through the plug-in's own state.
 -- Usage: ardour7-lua ardour_session.lua WORKDIR
 io.stdout:setvbuf("line")
 
@@ -144,6 +144,44 @@ local function new_session()
   check(Session:save_state("", false, false, false, false, false) == 0, "session saved")
 end
 
+-- A preset file as other hosts write it: the plug-in's component state alone (chunk "Comp"), in the folder
+-- where Ardour looks for the user's presets. Ardour loads it with setState and then asks the controller to
+-- follow (setComponentState); it reads the values again only when that succeeds.
+local kComponentPreset = "Component Only"
+local kDefaults = {0, 0, 300, 3000, 100, 100, 100, 0, 0, 0, 0, 0, 0, 0.5, 0.5, 0.5, 10, 10, 10, 0, 0, 0, 0, 0,
+                   0, 0, 0, 0, 0, 90, 0, 0, 0, 0, 0, 0, 0}
+
+local function write_component_preset()
+  local values = {}
+  for i, v in ipairs(kDefaults) do values[i] = v end
+  values[5], values[6] = 70, 130 -- L-Width, M-Width
+  local state = {}
+  for _, v in ipairs(values) do state[#state + 1] = string.pack("<d", v) end
+  state[#state + 1] = string.pack("<i4", 0) -- the host bypass
+  local comp = table.concat(state)
+  local headerSize = 48
+  local dir = os.getenv("HOME") .. "/.vst3/presets/Halvercon/Quorvale"
+  assert(os.execute("mkdir -p '" .. dir .. "'"), "cannot make " .. dir)
+  local file = assert(io.open(dir .. "/" .. kComponentPreset .. ".vstpreset", "wb"))
+  file:write("VST3", string.pack("<i4", 1), kUid, string.pack("<i8", headerSize + #comp), comp,
+             "List", string.pack("<i4", 1), "Comp", string.pack("<i8i8", headerSize, #comp))
+  file:close()
+end
+
+local function component_preset(insert, plug)
+  local record = plug:preset_by_label(kComponentPreset)
+  if not record then
+    check(false, "Ardour finds the preset file " .. kComponentPreset)
+    return
+  end
+  print("loading the preset file " .. kComponentPreset .. " through Ardour's preset API")
+  check(plug:load_preset(record), kComponentPreset .. " loaded")
+  sleep(0.2)
+  local lW = control(insert, param_index(plug, "L-Width")):get_value()
+  local mW = control(insert, param_index(plug, "M-Width")):get_value()
+  check(lW == 70 and mW == 130, "after the preset file Ardour reads L-Width " .. lW .. " %, M-Width " .. mW .. " %")
+end
+
 -- The factory presets as Ardour lists them (its record of factory program i has the URI
 -- "VST3-P:<class ID>:<i, four digits>"), and one loaded through its preset API. Ardour holds a lock while it sets
 -- the program change and takes it again when the plug-in asks for a restart from inside that call: a hang
@@ -180,6 +218,7 @@ local function factory_presets()
   check(mW == 150, "after Vinyl Prep Ardour reads M-Width " .. mW .. " %")
   check(lW == 50, "after Vinyl Prep Ardour reads L-Width " .. lW .. " %")
   check(near(bassMono, 300, 1e-3), "after Vinyl Prep Ardour reads B-Mono " .. bassMono .. " Hz")
+  component_preset(insert, plug)
 end
 
 -- Ardour keeps a copy of every shown value beside the plug-in's state chunk. Change the copy of M-Width to
@@ -226,6 +265,7 @@ local function reopened_session()
   sleep(0.2)
 end
 
+write_component_preset()
 AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:set_device_name("Sine Wave")
 

@@ -205,6 +205,8 @@ TEST_F(EditorWindow, GangedWidthsAutomatedInOneBlockEndAtTheLaterValue)
   WriteDouble(state, kBandLink * 8, 2.0);
   ASSERT_EQ(plug.SetState(state), kResultOk);
   std::vector<double> in(256, 0.0), outL, outR;
+  ParameterChanges restored; // the restored values, told the host with the next block
+  plug.Process(in, in, outL, outR, nullptr, &restored);
   plug.handler.Take();
 
   // "L-Width" 50 % then "M-Width" 150 % in one block: L's reaction gangs M and H to 50 %, then the host's

@@ -347,6 +347,8 @@ TEST_F(Vst3Plugin, AutomationOfSeveralParametersInOneBlockIsTakenInTheOrderItArr
   {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(plug.SetState(defaults), kResultOk);
+    ParameterChanges restored; // the restored values, told the host with the next block
+    plug.Process(in, in, outL, outR, nullptr, &restored);
     plug.handler.Take();
     auto norm = [](ParamID id, double hz)
     { return id == 2 ? ExpNorm(hz, 80, 4000) : ExpNorm(hz, 160, 8000); };

@@ -212,6 +212,52 @@ TEST(Vst3StateRestore, EveryFactoryPresetComesBackAsStoredWhateverCameBefore)
   }
 }
 
+TEST_F(Vst3State, RestoredValuesReachTheHostWithTheNextBlockAndAreNotRestoredTwice)
+{
+  // The host is told the values it did not set itself once the restore has returned, with the next block's
+  // output parameter changes: a host may hold a lock during setState that its handler would take again.
+  ASSERT_EQ(plug.Setup(44100.0), kResultOk);
+  const std::vector<double> in(64, 0.0);
+  std::vector<double> outL, outR;
+  auto state = plug.GetState();
+  WriteDouble(state, 4 * 8, 150.0); // L-Width
+  WriteDouble(state, 36 * 8, -2.5); // IO Trim
+  plug.handler.Take();
+  ASSERT_EQ(plug.SetState(state), kResultOk);
+  EXPECT_TRUE(plug.handler.Take().empty());
+  ParameterChanges told, after;
+  plug.Process(in, in, outL, outR, nullptr, &told);
+  EXPECT_EQ(told.getParameterCount(), 37);
+  for (int i = 0; i < 37; ++i)
+  {
+    double value = -1;
+    ASSERT_TRUE(told.LastValue(static_cast<ParamID>(i), value)) << i;
+    EXPECT_EQ(value,
+              plug.controller->plainParamToNormalized(static_cast<ParamID>(i), ReadDouble(state, i * 8u)))
+        << i;
+  }
+  plug.Process(in, in, outL, outR, nullptr, &after);
+  EXPECT_EQ(after.getParameterCount(), 0); // once
+
+  // The controller's half of a restore (a host that loads a preset file calls it after setState): answered,
+  // and not applied once more, so its stream is not read.
+  Stream stream(StateWith(state, {{4, 40.0}}));
+  EXPECT_EQ(plug.controller->setComponentState(&stream), kResultOk);
+  int64 position = -1;
+  stream.tell(&position);
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(ReadDouble(plug.GetState(), 4 * 8), 150.0);
+
+  // A restore that reports failure updates nothing on the host's side, and the host is told nothing.
+  auto cut = StateWith(state, {{4, 60.0}});
+  cut.resize(296);
+  EXPECT_EQ(plug.SetState(cut), kResultFalse);
+  ParameterChanges none;
+  plug.Process(in, in, outL, outR, nullptr, &none);
+  EXPECT_EQ(none.getParameterCount(), 0);
+  EXPECT_TRUE(plug.handler.Take().empty());
+}
+
 TEST_F(Vst3State, RestoringAnUnchangedStateStillRunsTheReactions)
 {
   // The "ExtSC" reaction clears all audio state at every restore, even of the same values: the output is
