@@ -5,6 +5,7 @@
 #include <string>
 
 #include "IControl.h"
+#include "UTF8.h"
 
 // The text field's editing (selection, caret moves, deletion, placing the caret by a click) is
 // stb_textedit's, on the field's characters as code points.
@@ -13,8 +14,10 @@
 
 namespace
 {
+using iplug::igraphics::AppendUTF8;
 using iplug::igraphics::IText;
 using iplug::igraphics::ITextEntry;
+using iplug::igraphics::UTF8Length;
 
 /** What stb_textedit edits: the characters and, while a click is placed, how the field draws them. */
 struct EditedText
@@ -45,25 +48,6 @@ enum EStbKey : int
   kKeyRedo,
   kKeyShift = 0x400000 // a flag
 };
-
-size_t UTF8Length(char32_t c)
-{
-  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-}
-
-void AppendUTF8(std::string& out, char32_t c)
-{
-  const size_t n = UTF8Length(c);
-  if (n == 1)
-  {
-    out += static_cast<char>(c);
-    return;
-  }
-  constexpr unsigned char kLead[5] = {0, 0, 0xC0, 0xE0, 0xF0};
-  out += static_cast<char>(kLead[n] | (c >> (6 * (n - 1))));
-  for (size_t i = n - 1; i-- > 0;)
-    out += static_cast<char>(0x80 | ((c >> (6 * i)) & 0x3F));
-}
 
 std::string ToUTF8(const char32_t* chars, size_t n)
 {

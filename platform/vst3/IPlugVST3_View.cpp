@@ -9,6 +9,7 @@
 
 #include "IGraphicsLinux.h"
 #include "IPlugAPIBase.h"
+#include "UTF8.h"
 #include "X11Window.h"
 
 using namespace Steinberg;
@@ -86,19 +87,7 @@ bool KeyFor(int16 keyCode, igraphics::EKey& key)
 std::string ToUTF8(char16 c)
 {
   std::string out;
-  if (c < 0x80)
-    out += static_cast<char>(c);
-  else if (c < 0x800)
-  {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  else
-  {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  igraphics::AppendUTF8(out, c);
   return out;
 }
 

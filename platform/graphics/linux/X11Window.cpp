@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "IGraphicsLinux.h"
+#include "UTF8.h"
 
 namespace iplug::igraphics
 {
@@ -76,16 +77,7 @@ std::string Latin1ToUTF8(const char* bytes, int length)
 {
   std::string out;
   for (int i = 0; i < length; ++i)
-  {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80)
-      out += static_cast<char>(c);
-    else
-    {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+    AppendUTF8(out, static_cast<unsigned char>(bytes[i])); // a Latin-1 byte is its own code point
   return out;
 }
 
