@@ -154,7 +154,9 @@ TEST_F(SnapshotTool, RefusesWhatItCannotDoAndWritesNothing)
     EXPECT_EQ(Run(c.args), c.status) << c.args;
     EXPECT_NE(mErrors.find(c.says), std::string::npos) << c.args << "\n" << mErrors;
     if (c.status == 2)
+    {
       EXPECT_EQ(std::count(mErrors.begin(), mErrors.end(), '\n'), 1) << c.args << "\n" << mErrors;
+    }
     EXPECT_FALSE(fs::exists(At("out.png"))) << c.args;
   }
   // Help: the usage on stdout, nothing else done.
