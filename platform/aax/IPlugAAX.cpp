@@ -56,19 +56,30 @@ AAX_Result IPlugAAX::EffectInit()
 {
   // Asked before the parameter gate: nothing inside it calls the host.
   AAX_CSampleRate sampleRate = 0.f;
-  const bool haveRate = Controller()->GetSampleRate(&sampleRate) == AAX_SUCCESS;
+  AAX_IController* controller = Controller();
+  const bool haveRate = controller && controller->GetSampleRate(&sampleRate) == AAX_SUCCESS;
 
   ParamGateScope gate(GetParamGate());
   // The host parameters are made once: a host that initialises again keeps them (the render call reads
   // Master Bypass through its pointer).
   if (!mMasterBypass.load(std::memory_order_acquire))
   {
-    auto masterBypassDefinition = std::make_unique<IParam>();
-    masterBypassDefinition->InitEnum("Master Bypass", 0, 2, "", IParam::kFlagsNone, "", {"bypass", "on"});
-    HostParameter& masterBypass = AddHostParameter(kMasterBypassID, std::move(masterBypassDefinition));
-    for (int i = 0; i < NParams(); ++i)
-      mParamsByIndex.push_back(&AddHostParameter(HostParameterID(i).c_str(), *GetParam(i)));
-    mMasterBypass.store(&masterBypass, std::memory_order_release);
+    try
+    {
+      auto masterBypassDefinition = std::make_unique<IParam>();
+      masterBypassDefinition->InitEnum("Master Bypass", 0, 2, "", IParam::kFlagsNone, "", {"bypass", "on"});
+      HostParameter& masterBypass = AddHostParameter(kMasterBypassID, std::move(masterBypassDefinition));
+      for (int i = 0; i < NParams(); ++i)
+        mParamsByIndex.push_back(&AddHostParameter(HostParameterID(i).c_str(), *GetParam(i)));
+      mMasterBypass.store(&masterBypass, std::memory_order_release);
+    }
+    catch (...)
+    {
+      // None or all: an initialisation that comes again makes them from the start.
+      mParamsByIndex.clear();
+      RemoveHostParameters();
+      throw;
+    }
   }
 
   if (haveRate) SetSampleRate(sampleRate);
@@ -99,23 +110,36 @@ void IPlugAAX::InformHostOfParamChange(int paramIdx, double normalizedValue)
   if (paramIdx < 0 || paramIdx >= static_cast<int>(mParamsByIndex.size())) return;
   HostParameter* hostParam = mParamsByIndex[static_cast<size_t>(paramIdx)];
   hostParam->mNormalized.store(normalizedValue, std::memory_order_release);
-  if (Controller())
-    CallHost([this, hostParam, normalizedValue]
-             { Controller()->PostSetValueRequest(hostParam->mID.c_str(), normalizedValue); });
+  if (!Controller()) return;
+  CallHost(
+      [this, hostParam, normalizedValue]
+      {
+        if (AAX_IController* controller = Controller())
+          controller->PostSetValueRequest(hostParam->mID.c_str(), normalizedValue);
+      });
 }
 
 void IPlugAAX::BeginInformHostOfParamChange(int paramIdx)
 {
   if (paramIdx < 0 || paramIdx >= static_cast<int>(mParamsByIndex.size()) || !Controller()) return;
   const HostParameter* hostParam = mParamsByIndex[static_cast<size_t>(paramIdx)];
-  CallHost([this, hostParam] { Controller()->PostTouchRequest(hostParam->mID.c_str()); });
+  CallHost(
+      [this, hostParam]
+      {
+        if (AAX_IController* controller = Controller()) controller->PostTouchRequest(hostParam->mID.c_str());
+      });
 }
 
 void IPlugAAX::EndInformHostOfParamChange(int paramIdx)
 {
   if (paramIdx < 0 || paramIdx >= static_cast<int>(mParamsByIndex.size()) || !Controller()) return;
   const HostParameter* hostParam = mParamsByIndex[static_cast<size_t>(paramIdx)];
-  CallHost([this, hostParam] { Controller()->PostReleaseRequest(hostParam->mID.c_str()); });
+  CallHost(
+      [this, hostParam]
+      {
+        if (AAX_IController* controller = Controller())
+          controller->PostReleaseRequest(hostParam->mID.c_str());
+      });
 }
 
 AAX_Result IPlugAAX::GetNumberOfChunks(int32_t* count) const
@@ -153,32 +177,40 @@ AAX_Result IPlugAAX::GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) cons
 {
   if (chunkID != static_cast<AAX_CTypeID>(GetUniqueID())) return AAX_ERROR_INVALID_CHUNK_ID;
   if (!chunk) return AAX_ERROR_NULL_OBJECT;
-  IByteChunk data;
-  {
-    auto* self = const_cast<IPlugAAX*>(this);
-    ParamGateScope gate(self->GetParamGate());
-    SerializeState(data);
-  }
-  chunk->fSize = data.Size();
-  std::memcpy(chunk->fData, data.GetData(), static_cast<size_t>(data.Size()));
-  return AAX_SUCCESS;
+  return AnswerHost(
+      [&]
+      {
+        IByteChunk data;
+        {
+          auto* self = const_cast<IPlugAAX*>(this);
+          ParamGateScope gate(self->GetParamGate());
+          SerializeState(data);
+        }
+        chunk->fSize = data.Size();
+        std::memcpy(chunk->fData, data.GetData(), static_cast<size_t>(data.Size()));
+        return AAX_SUCCESS;
+      });
 }
 
 AAX_Result IPlugAAX::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk)
 {
   if (chunkID != static_cast<AAX_CTypeID>(GetUniqueID())) return AAX_ERROR_INVALID_CHUNK_ID;
   if (!chunk) return AAX_ERROR_NULL_OBJECT;
-  ReportPendingLatency();
-  IByteChunk data;
-  data.PutBytes(chunk->fData, std::max(chunk->fSize, 0));
+  return AnswerHost(
+      [&]
+      {
+        ReportPendingLatency();
+        IByteChunk data;
+        data.PutBytes(chunk->fData, std::max(chunk->fSize, 0));
 
-  ParamGateScope gate(GetParamGate());
-  UnserializeState(data, 0);
-  OnParamReset(kPresetRecall);
-  for (int i = 0; i < NParams() && i < static_cast<int>(mParamsByIndex.size()); ++i)
-    InformHostOfParamChange(i, GetParam(i)->GetNormalized());
-  OnRestoreState();
-  return AAX_SUCCESS;
+        ParamGateScope gate(GetParamGate());
+        UnserializeState(data, 0);
+        OnParamReset(kPresetRecall);
+        for (int i = 0; i < NParams() && i < static_cast<int>(mParamsByIndex.size()); ++i)
+          InformHostOfParamChange(i, GetParam(i)->GetNormalized());
+        OnRestoreState();
+        return AAX_SUCCESS;
+      });
 }
 
 void IPlugAAX::RenderAudio(const AAX_SIPlugRenderInfo& info)
@@ -226,13 +258,24 @@ void IPlugAAX::SetLatency(int latency)
     mLatencyReportPending.store(true, std::memory_order_release);
     return;
   }
-  CallHost([this, latency] { Controller()->SetSignalLatency(latency); });
+  CallHost([this, latency] { TellHostLatency(latency); });
 }
 
 void IPlugAAX::ReportPendingLatency()
 {
-  if (Controller() && mLatencyReportPending.exchange(false, std::memory_order_acq_rel))
-    CallHost([this] { Controller()->SetSignalLatency(GetLatency()); });
+  if (!Controller() || !mLatencyReportPending.exchange(false, std::memory_order_acq_rel)) return;
+  // The latency is written inside the gate (by the reset of another host thread's initialisation too).
+  ParamGateScope gate(GetParamGate());
+  const int latency = GetLatency();
+  CallHost([this, latency] { TellHostLatency(latency); });
+}
+
+void IPlugAAX::TellHostLatency(int latency)
+{
+  if (AAX_IController* controller = Controller())
+    controller->SetSignalLatency(latency);
+  else
+    mLatencyReportPending.store(true, std::memory_order_release); // told once a controller is back
 }
 
 AAX_IEffectParameters* AAX_CIPlugParameters::Create()

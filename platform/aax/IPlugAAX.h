@@ -61,6 +61,9 @@ protected:
 private:
   /** Tells the host a latency set while it could not be told. Host threads. */
   void ReportPendingLatency();
+  /** Tells the host the latency, or, should the host have uninitialised the instance meanwhile, keeps it
+   * pending. Outside the parameter gate. */
+  void TellHostLatency(int latency);
   static std::string HostParameterID(int paramIdx);
 
   std::atomic<HostParameter*> mMasterBypass{nullptr}; // set once by EffectInit, read by the render call

@@ -127,14 +127,18 @@ void AAX_CIPlugParameters::StaticRenderAudio(AAX_SIPlugRenderInfo* const instanc
 AAX_Result AAX_CIPlugParameters::Initialize(AAX_IController* controller)
 {
   if (!controller) return AAX_ERROR_NULL_OBJECT;
-  if (mController) return AAX_SUCCESS; // initialised already
-  mController = controller;
-  return EffectInit();
+  AAX_IController* none = nullptr;
+  if (!mController.compare_exchange_strong(none, controller, std::memory_order_acq_rel))
+    return AAX_SUCCESS; // initialised already
+  const AAX_Result result = AnswerHost([this] { return EffectInit(); });
+  // Not initialised: the host may try again.
+  if (result != AAX_SUCCESS) mController.store(nullptr, std::memory_order_release);
+  return result;
 }
 
 AAX_Result AAX_CIPlugParameters::Uninitialize()
 {
-  mController = nullptr;
+  mController.store(nullptr, std::memory_order_release);
   return AAX_SUCCESS;
 }
 
@@ -168,8 +172,12 @@ AAX_Result AAX_CIPlugParameters::GetParameterName(const char* paramID, char* nam
   if (!name || capacity <= 0) return AAX_ERROR_NULL_OBJECT;
   const HostParameter* param = FindHostParameter(paramID);
   if (!param) return AAX_ERROR_INVALID_PARAMETER_ID;
-  CopyText(param->mParam->GetName(), name, capacity);
-  return AAX_SUCCESS;
+  return AnswerHost(
+      [&]
+      {
+        CopyText(param->mParam->GetName(), name, capacity);
+        return AAX_SUCCESS;
+      });
 }
 
 template <typename Out, typename Read>
@@ -193,8 +201,12 @@ AAX_Result AAX_CIPlugParameters::SetParameterNormalizedValue(const char* paramID
   HostParameter* param = FindHostParameter(paramID);
   // A value that is not a number is no value of any parameter.
   if (!param || std::isnan(value)) return AAX_ERROR_INVALID_PARAMETER_ID;
-  UpdateParameterNormalizedValue(*param, std::clamp(value, 0.0, 1.0));
-  return AAX_SUCCESS;
+  return AnswerHost(
+      [&]
+      {
+        UpdateParameterNormalizedValue(*param, std::clamp(value, 0.0, 1.0));
+        return AAX_SUCCESS;
+      });
 }
 
 AAX_Result AAX_CIPlugParameters::GetParameterNumberOfSteps(const char* paramID, int32_t* numSteps) const
@@ -233,8 +245,13 @@ AAX_Result AAX_CIPlugParameters::GetParameterValueString(const char* paramID, do
     return AAX_ERROR_INVALID_ARGUMENT;
   const IParam& definition = *param->mParam;
   const int bound = std::min(maxLength, capacity - 1);
-  CopyText(ValueTextOfLength(definition, definition.FromNormalized(normalizedValue), bound), text, capacity);
-  return AAX_SUCCESS;
+  return AnswerHost(
+      [&]
+      {
+        CopyText(ValueTextOfLength(definition, definition.FromNormalized(normalizedValue), bound), text,
+                 capacity);
+        return AAX_SUCCESS;
+      });
 }
 
 AAX_Result AAX_CIPlugParameters::GetParameterValueFromString(const char* paramID, const char* text,
@@ -243,10 +260,14 @@ AAX_Result AAX_CIPlugParameters::GetParameterValueFromString(const char* paramID
   if (!text || !normalizedValue) return AAX_ERROR_NULL_OBJECT;
   const HostParameter* param = FindHostParameter(paramID);
   if (!param) return AAX_ERROR_INVALID_PARAMETER_ID;
-  const std::optional<double> value = ValueOfText(*param->mParam, text);
-  if (!value) return AAX_ERROR_INVALID_STRING_CONVERSION;
-  *normalizedValue = param->mParam->ToNormalized(*value);
-  return AAX_SUCCESS;
+  return AnswerHost(
+      [&]
+      {
+        const std::optional<double> value = ValueOfText(*param->mParam, text);
+        if (!value) return AAX_ERROR_INVALID_STRING_CONVERSION;
+        *normalizedValue = param->mParam->ToNormalized(*value);
+        return AAX_SUCCESS;
+      });
 }
 
 AAX_Result AAX_CIPlugParameters::GetParameterNameOfLength(const char* paramID, int32_t length, char* name,
@@ -256,8 +277,12 @@ AAX_Result AAX_CIPlugParameters::GetParameterNameOfLength(const char* paramID, i
   const HostParameter* param = FindHostParameter(paramID);
   if (!param) return AAX_ERROR_INVALID_PARAMETER_ID;
   if (length <= 0) return AAX_ERROR_INVALID_ARGUMENT;
-  CopyText(CutText(param->mParam->GetName(), std::min(length, capacity - 1)), name, capacity);
-  return AAX_SUCCESS;
+  return AnswerHost(
+      [&]
+      {
+        CopyText(CutText(param->mParam->GetName(), std::min(length, capacity - 1)), name, capacity);
+        return AAX_SUCCESS;
+      });
 }
 
 AAX_CIPlugParameters::HostParameter& AAX_CIPlugParameters::AddHostParameter(const char* id,

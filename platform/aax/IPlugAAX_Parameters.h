@@ -64,6 +64,20 @@ struct AAX_SIPlugSetupInfo
   void Clear() { *this = AAX_SIPlugSetupInfo(); }
 };
 
+/** The result of an entry point's work; an exception (memory running out) becomes
+ * AAX_ERROR_UNKNOWN_EXCEPTION, since none may cross into the host. */
+template <typename Work> AAX_Result AnswerHost(Work&& work) noexcept
+{
+  try
+  {
+    return work();
+  }
+  catch (...)
+  {
+    return AAX_ERROR_UNKNOWN_EXCEPTION;
+  }
+}
+
 /** Stem format of a bus of a configuration, from its channel count; the configuration index is not used. */
 uint32_t GetAPIBusTypeForChannelIOConfig(int configIdx, ERoute direction, int busIdx, const IOConfig* config);
 
@@ -85,7 +99,7 @@ public:
   /** Creation procedure 0: one plug-in instance, or null when none could be made. */
   static AAX_IEffectParameters* Create();
 
-  // --- AAX_IEffectParameters; host threads, never the audio thread.
+  // --- AAX_IEffectParameters; host threads, never the audio thread. No exception leaves them.
   void Release() override { delete this; }
   AAX_Result Initialize(AAX_IController* controller) override;
   AAX_Result Uninitialize() override;
@@ -121,18 +135,22 @@ protected:
   /** A host update of a host parameter, its value already checked. */
   virtual void UpdateParameterNormalizedValue(HostParameter& param, double value) = 0;
 
-  AAX_IController* Controller() const { return mController; }
+  /** The host's controller between Initialize and Uninitialize, else null; any thread. A call into the host
+   * loads it once and does nothing when it is null: Uninitialize may come on another thread at any time. */
+  AAX_IController* Controller() const { return mController.load(std::memory_order_acquire); }
   /** A host parameter that stands for a plug-in parameter, at its current value. */
   HostParameter& AddHostParameter(const char* id, const IParam& param);
   /** A host parameter of the wrapper's own, defined by ownParam, at its default. */
   HostParameter& AddHostParameter(const char* id, std::unique_ptr<IParam> ownParam);
   HostParameter* FindHostParameter(const char* id) const;
+  /** Every host parameter gone: what an initialisation that failed half-way had made. */
+  void RemoveHostParameters() { mHostParams.clear(); }
 
 private:
   /** The answer to a query of one parameter: no output, no such parameter, or out = read(parameter). */
   template <typename Out, typename Read> AAX_Result Answer(const char* paramID, Out* out, Read read) const;
 
-  AAX_IController* mController = nullptr;
+  std::atomic<AAX_IController*> mController{nullptr};
   std::vector<std::unique_ptr<HostParameter>> mHostParams; // built by EffectInit, then fixed
   AAX_LiveObject mLiveObject;
 };

@@ -170,6 +170,37 @@ TEST(AAXWrapper, ReactionSendsReachTheHostAsEdits)
   EXPECT_EQ(hostValue, 0.0);
 }
 
+TEST(AAXWrapper, HostCallsWaitingForTheGateDoNothingOnceTheHostHasUninitialised)
+{
+  Instance instance;
+  int calls = 0;
+  instance.controller.onCall = [&] { ++calls; };
+  {
+    // Edit, gesture and latency inside the gate wait for it to be left; the host uninitialises meanwhile.
+    iplug::ParamGateScope gate(instance.plug->GetParamGate());
+    instance.plug->BeginInformHostOfParamChangeFromUI(kIOTrim);
+    instance.plug->SetParameterValue(kIOTrim, 0.75);
+    instance.plug->EndInformHostOfParamChangeFromUI(kIOTrim);
+    instance.plug->SetLatency(700);
+    ASSERT_EQ(instance.effect->Uninitialize(), AAX_SUCCESS);
+  }
+  EXPECT_EQ(calls, 0);
+
+  // Initialised again, the host learns the latency that could not be told with its next call.
+  instance.controller.onCall = nullptr;
+  instance.controller.latencies.clear();
+  ASSERT_EQ(instance.effect->Initialize(&instance.controller), AAX_SUCCESS);
+  instance.Set(kIOTrim, 0.5);
+  ASSERT_FALSE(instance.controller.latencies.empty());
+  EXPECT_EQ(instance.controller.latencies.back(), instance.plug->GetLatency());
+
+  // A host that uninitialises from inside a call of the plug-in's: the rest of a restore's edits are dropped.
+  instance.controller.edits.clear();
+  instance.controller.onCall = [&] { instance.effect->Uninitialize(); };
+  EXPECT_EQ(instance.SetChunk(instance.GetChunk(), kChunkSize), AAX_SUCCESS);
+  EXPECT_EQ(instance.controller.edits.size(), 1u);
+}
+
 TEST(AAXWrapper, ChunkCallsCheckIdentifierAndIndex)
 {
   Instance instance;

@@ -1,6 +1,7 @@
 // The render callback while a host thread updates parameters, toggles Master Bypass and restores chunks and
 // another reads the parameters' texts; a host whose controller takes a lock that another host thread holds
-// while it calls the plug-in. Run under ThreadSanitizer by the test script.
+// while it calls the plug-in; a host that uninitialises and initialises again while the plug-in calls it.
+// Run under ThreadSanitizer by the test script.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -87,6 +88,70 @@ TEST(AAXWrapperThreads, RenderWhileTheHostChangesEverything)
   EXPECT_TRUE(finite.load());
   EXPECT_TRUE(textsRead.load());
   effect->Release();
+}
+
+/** A controller that only counts the calls it gets, from any thread. */
+class CountingController final : public AAX_IController
+{
+public:
+  AAX_Result GetSampleRate(AAX_CSampleRate* sampleRate) const override
+  {
+    *sampleRate = 48000.f;
+    return AAX_SUCCESS;
+  }
+  AAX_Result SetSignalLatency(int32_t) override { return Count(); }
+  AAX_Result PostSetValueRequest(const char*, double) override { return Count(); }
+  AAX_Result PostTouchRequest(const char*) override { return Count(); }
+  AAX_Result PostReleaseRequest(const char*) override { return Count(); }
+
+  std::atomic<int> calls{0};
+
+private:
+  AAX_Result Count()
+  {
+    calls.fetch_add(1);
+    return AAX_SUCCESS;
+  }
+};
+
+TEST(AAXWrapperThreads, HostCallsWhileTheHostUninitialisesAndInitialisesAgain)
+{
+  CountingController controller;
+  std::unique_ptr<AAX_IEffectParameters, void (*)(AAX_IEffectParameters*)> effect(
+      AAX_CIPlugParameters::Create(), [](AAX_IEffectParameters* e) { e->Release(); });
+  ASSERT_NE(effect, nullptr);
+  ASSERT_EQ(effect->Initialize(&controller), AAX_SUCCESS);
+  auto* plug = dynamic_cast<iplug::IPlugAAX*>(effect.get());
+  ASSERT_NE(plug, nullptr);
+  std::vector<unsigned char> chunk(AAX_ChunkAllocationSize(kNumParams * 8));
+  auto* header = reinterpret_cast<AAX_SPlugInChunk*>(chunk.data());
+  ASSERT_EQ(effect->GetChunk(AAX_FourCC("qvle"), header), AAX_SUCCESS);
+
+  std::atomic<bool> done{false};
+  // The editor's gestures and edits, a restore and host updates: calls made at once and calls that wait
+  // for the gate, each with its controller looked up while the other thread takes it away.
+  std::thread plugInCalls(
+      [&]
+      {
+        for (int round = 0; round < 300; ++round)
+        {
+          plug->BeginInformHostOfParamChangeFromUI(kIOTrim);
+          plug->SendParameterValueFromUI(kIOTrim, (round % 7) / 6.0);
+          plug->EndInformHostOfParamChangeFromUI(kIOTrim);
+          effect->SetParameterNormalizedValue(std::to_string(kBandMode + 1).c_str(), (round % 3) / 2.0);
+          if (round % 10 == 0) effect->SetChunk(AAX_FourCC("qvle"), header);
+        }
+        done.store(true);
+      });
+  int cycles = 0;
+  while (!done.load() || cycles < 50)
+  {
+    effect->Uninitialize();
+    effect->Initialize(&controller);
+    ++cycles;
+  }
+  plugInCalls.join();
+  EXPECT_GT(controller.calls.load(), 0);
 }
 
 /** Something a host does with an effect instance. True when it succeeded. */

@@ -240,6 +240,23 @@ void CheckMasterBypass(AAX_CreateEffectParametersProc create, AAX_CProcessProc p
   Check(AllFinite(outL) && AllFinite(outR), "processing resumes after Master Bypass");
 }
 
+/** A host that uninitialises the instance from inside the first edit of a restore: the edits still waiting to
+ * be told find no controller and are dropped. */
+void CheckUninitialiseDuringHostCalls(AAX_CreateEffectParametersProc create)
+{
+  Instance instance(create, 44100.f);
+  if (!instance.effect) return;
+  std::vector<unsigned char> chunk = ChunkBuffer(296);
+  auto* header = reinterpret_cast<AAX_SPlugInChunk*>(chunk.data());
+  Check(instance.effect->GetChunk(AAX_FourCC("qvle"), header) == AAX_SUCCESS, "get chunk to restore");
+  instance.controller.edits.clear();
+  instance.controller.onCall = [&] { instance.effect->Uninitialize(); };
+  Check(instance.effect->SetChunk(AAX_FourCC("qvle"), header) == AAX_SUCCESS &&
+            instance.controller.edits.size() == 1,
+        "edits waiting when the host uninitialises are dropped");
+  instance.controller.onCall = nullptr;
+}
+
 std::string ValueText(AAX_IEffectParameters& effect, const char* id, double normalized, int32_t maxLength)
 {
   char text[128];
@@ -465,6 +482,7 @@ int main(int argc, char** argv)
     }
     RenderScenarios(create, component->processProc, outDir);
     CheckMasterBypass(create, component->processProc);
+    CheckUninitialiseDuringHostCalls(create);
     ListParameters(create, outDir);
 
     AAX_IEffectGUI* gui = reinterpret_cast<AAX_CreateEffectGUIProc>(effect->procs[1])();
