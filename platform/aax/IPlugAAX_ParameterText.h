@@ -9,9 +9,11 @@ namespace iplug
 {
 
 /** The text an AAX host shows for a value of param: the display text and the unit, as a VST 3 host sees
- * them, joined by a space. Where that is longer than maxLength the unit goes first, then the end of the
- * display text. */
-std::string ValueTextOfLength(const IParam& param, double value, int maxLength);
+ * them, joined by a space. Where that is longer than maxLength the unit goes first. A number then loses
+ * decimals, and one of four digits or more is told in thousands ("4k", "3.7k"), each rounded half away from
+ * zero; no integer digit is dropped, so nothing when even that is too long. Any other text is cut at its
+ * end. */
+std::optional<std::string> ValueTextOfLength(const IParam& param, double value, int maxLength);
 
 /** The value of a text a user typed for param: one of its item texts, or a finite number optionally
  * followed by its unit (in any case). Nothing for any other text; the value is not constrained. */

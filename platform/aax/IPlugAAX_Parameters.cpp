@@ -248,8 +248,11 @@ AAX_Result AAX_CIPlugParameters::GetParameterValueString(const char* paramID, do
   return AnswerHost(
       [&]
       {
-        CopyText(ValueTextOfLength(definition, definition.FromNormalized(normalizedValue), bound), text,
-                 capacity);
+        const std::optional<std::string> valueText =
+            ValueTextOfLength(definition, definition.FromNormalized(normalizedValue), bound);
+        // Too short for any text that shows the value.
+        if (!valueText) return AAX_ERROR_INVALID_ARGUMENT;
+        CopyText(*valueText, text, capacity);
         return AAX_SUCCESS;
       });
 }

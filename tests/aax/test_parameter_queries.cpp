@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,19 +157,14 @@ TEST_F(AAXParameterQueries, TextsAreBoundedToTheLengthAsked)
     EXPECT_EQ(text[c.capacity], '#') << "written past the buffer";
   }
 
-  // Every text of every parameter, at every length a host may ask.
+  // Every name of every parameter, at every length a host may ask.
   for (const std::string& id : IDs())
     for (int32_t length = 1; length <= 12; ++length)
-      for (const double normalized : {0.0, 0.3, 0.61, 1.0})
-      {
-        char text[64], name[64];
-        ASSERT_EQ(effect->GetParameterValueString(id.c_str(), normalized, length, text, sizeof text),
-                  AAX_SUCCESS);
-        EXPECT_LE(std::strlen(text), static_cast<size_t>(length)) << id << " " << text;
-        EXPECT_GT(std::strlen(text), 0u) << id;
-        ASSERT_EQ(effect->GetParameterNameOfLength(id.c_str(), length, name, sizeof name), AAX_SUCCESS);
-        EXPECT_LE(std::strlen(name), static_cast<size_t>(length)) << id << " " << name;
-      }
+    {
+      char name[64];
+      ASSERT_EQ(effect->GetParameterNameOfLength(id.c_str(), length, name, sizeof name), AAX_SUCCESS);
+      EXPECT_LE(std::strlen(name), static_cast<size_t>(length)) << id << " " << name;
+    }
 
   const struct
   {
@@ -183,6 +179,132 @@ TEST_F(AAXParameterQueries, TextsAreBoundedToTheLengthAsked)
     ASSERT_EQ(effect->GetParameterNameOfLength(n.id, n.length, name, sizeof name), AAX_SUCCESS);
     EXPECT_STREQ(name, n.name);
   }
+}
+
+/** The number a short text shows: a number, "k" for thousands, nothing else. Its value and half a unit of its
+ * last digit. */
+struct ShownNumber
+{
+  double value;
+  double halfUnit;
+};
+
+std::optional<ShownNumber> ReadShortNumber(const std::string& text)
+{
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str()) return std::nullopt;
+  const size_t point = text.find('.');
+  const size_t numberEnd = static_cast<size_t>(end - text.c_str());
+  double halfUnit =
+      0.5 * std::pow(10.0, -static_cast<double>(point == std::string::npos ? 0 : numberEnd - point - 1));
+  if (std::string(end) == "k")
+  {
+    value *= 1000.0;
+    halfUnit *= 1000.0;
+  }
+  else if (*end != '\0')
+    return std::nullopt;
+  return ShownNumber{value, halfUnit};
+}
+
+TEST_F(AAXParameterQueries, ShortTextsShowTheValueOrNothing)
+{
+  iplug::IPlugAAX* plug = dynamic_cast<Quorvale*>(effect.get());
+  ASSERT_NE(plug, nullptr);
+  const auto normalizedOf = [&](int paramIdx, double value)
+  { return plug->GetParam(paramIdx)->ToNormalized(value); };
+  constexpr const char* kNone = nullptr; // no text fits
+  const struct
+  {
+    const char* id;
+    double normalized;
+    std::vector<const char*> texts; // at lengths 1, 2, ...
+  } cases[] = {
+      {"3", 1.0, {kNone, "4k", "4k", "4000", "4000", "4000", "4000 Hz"}},
+      {"4", 1.0, {kNone, "8k", "8k", "8000"}},
+      {"4", normalizedOf(kMHXover, 3658.0), {kNone, "4k", "4k", "3658", "3658", "3658", "3658 Hz"}},
+      {"4", normalizedOf(kMHXover, 3450.0), {kNone, "3k", "3k", "3450"}}, // 3.45k rounds to 3k
+      {"20", 0.0, {kNone, kNone, "-10", "-10", "-10.0", "-10.0", "-10.0", "-10.0 dB"}},
+      {"20", 1.0, {kNone, "15", "15", "15.0", "15.0", "15.0", "15.0 dB"}},
+      {"17", 1.0, {kNone, "10", "10", "10.0", "10.00", "10.00", "10.00", "10.00", "10.00 : 1"}},
+      {"17", normalizedOf(kLRatio, 9.96), {kNone, "10", "10", "9.96"}}, // rounding carries into the tens
+      {"14", 0.76, {"1", "1", "0.8", "0.76"}},
+      {"14", 0.25, {"0", "0", "0.3", "0.25"}}, // half away from zero
+      {"5", 1.0, {kNone, kNone, "200", "200", "200 %"}},
+      {"26", 0.0, {kNone, "-3", "-3", "-3.0", "-3.0", "-3.0", "-3.0 dB"}},
+      {"30", 1.0, {kNone, kNone, "325", "325", "325", "325 Hz"}},
+  };
+  for (const auto& c : cases)
+    for (size_t i = 0; i < c.texts.size(); ++i)
+    {
+      const int32_t length = static_cast<int32_t>(i + 1);
+      char text[32] = "untouched";
+      const AAX_Result result =
+          effect->GetParameterValueString(c.id, c.normalized, length, text, sizeof text);
+      if (c.texts[i])
+      {
+        EXPECT_EQ(result, AAX_SUCCESS) << c.id << " at " << length;
+        EXPECT_STREQ(text, c.texts[i]) << c.id << " at " << length;
+      }
+      else
+      {
+        EXPECT_EQ(result, AAX_ERROR_INVALID_ARGUMENT) << c.id << " at " << length << ": " << text;
+        EXPECT_STREQ(text, "untouched");
+      }
+    }
+}
+
+TEST_F(AAXParameterQueries, EveryShortTextShowsTheValueItStandsFor)
+{
+  // Every text of every parameter at every length a host may ask: a text that fits is given as it is; a
+  // shorter one is the display text or its item's text cut, or a number that rounds the displayed value.
+  for (const std::string& id : IDs())
+    for (double normalized = 0.0; normalized <= 1.0; normalized += 1.0 / 64.0)
+    {
+      const std::string full = Text(id, normalized);
+      // The display text: a number without its unit, or the whole text of an item.
+      const size_t space = full.find(' ');
+      const bool numberThenUnit = space != std::string::npos && ReadShortNumber(full.substr(0, space));
+      const std::string display = numberThenUnit ? full.substr(0, space) : full;
+      const std::optional<ShownNumber> shown = ReadShortNumber(display);
+      bool refusedBefore = true;
+      for (int32_t length = 1; length <= 12; ++length)
+      {
+        SCOPED_TRACE(id + " '" + full + "' at " + std::to_string(length));
+        char text[64] = "untouched";
+        const AAX_Result result =
+            effect->GetParameterValueString(id.c_str(), normalized, length, text, sizeof text);
+        if (full.size() <= static_cast<size_t>(length))
+        {
+          ASSERT_EQ(result, AAX_SUCCESS);
+          EXPECT_EQ(text, full);
+          continue;
+        }
+        if (result != AAX_SUCCESS)
+        {
+          // Only a number goes without a text, and then at every shorter length too.
+          EXPECT_EQ(result, AAX_ERROR_INVALID_ARGUMENT);
+          EXPECT_TRUE(shown.has_value());
+          EXPECT_TRUE(refusedBefore);
+          EXPECT_STREQ(text, "untouched");
+          continue;
+        }
+        refusedBefore = false;
+        EXPECT_LE(std::strlen(text), static_cast<size_t>(length));
+        EXPECT_GT(std::strlen(text), 0u);
+        if (display.size() <= static_cast<size_t>(length))
+          EXPECT_EQ(text, display);
+        else if (!shown)
+          EXPECT_EQ(display.rfind(text, 0), 0u) << text; // an item's text, cut
+        else
+        {
+          const std::optional<ShownNumber> read = ReadShortNumber(text);
+          ASSERT_TRUE(read.has_value()) << text;
+          EXPECT_LE(std::fabs(read->value - shown->value), read->halfUnit * (1.0 + 1e-12)) << text;
+        }
+      }
+    }
 }
 
 TEST_F(AAXParameterQueries, TextsTurnBackIntoTheirValues)

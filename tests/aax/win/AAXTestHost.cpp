@@ -313,8 +313,12 @@ void ListParameters(AAX_CreateEffectParametersProc create, const std::string& ou
     }
     for (int32_t length = 1; length <= 8; ++length)
     {
-      char shortName[64] = "";
-      Check(ValueText(effect, id, 0.3, length).size() <= static_cast<size_t>(length) &&
+      // A number too long for the length even without its decimals has no text.
+      char shortText[64] = "", shortName[64] = "";
+      const AAX_Result textResult =
+          effect.GetParameterValueString(id, 0.3, length, shortText, sizeof shortText);
+      Check(((textResult == AAX_SUCCESS && std::strlen(shortText) <= static_cast<size_t>(length)) ||
+             textResult == AAX_ERROR_INVALID_ARGUMENT) &&
                 effect.GetParameterNameOfLength(id, length, shortName, sizeof shortName) == AAX_SUCCESS &&
                 std::strlen(shortName) <= static_cast<size_t>(length),
             std::string("texts within the length asked: ") + id);
@@ -334,6 +338,24 @@ void ListParameters(AAX_CreateEffectParametersProc create, const std::string& ou
   Check(ValueText(effect, "MasterBypassID", 0.0, 32) == "bypass" &&
             ValueText(effect, "MasterBypassID", 1.0, 32) == "on",
         "Master Bypass texts");
+
+  // Shortened numbers show the value: the unit goes, then the decimals, then thousands are counted in "k".
+  const struct
+  {
+    const char* id;
+    double normalized;
+    int32_t length;
+    const char* text; // null: no text fits
+  } shortTexts[] = {{"3", 1.0, 3, "4k"},     {"3", 1.0, 1, nullptr}, {"20", 0.0, 4, "-10"},
+                    {"20", 0.0, 1, nullptr}, {"17", 1.0, 4, "10.0"}, {"3", 1.0, 7, "4000 Hz"}};
+  for (const auto& t : shortTexts)
+  {
+    char shortText[16] = "";
+    const AAX_Result result = effect.GetParameterValueString(t.id, t.normalized, t.length, shortText, 16);
+    Check(t.text ? result == AAX_SUCCESS && std::strcmp(shortText, t.text) == 0
+                 : result == AAX_ERROR_INVALID_ARGUMENT,
+          std::string("short text of ") + t.id + " at " + std::to_string(t.length) + ": " + shortText);
+  }
 
   // What a host should not ask is refused, and nothing is written.
   char text[16] = "untouched";
