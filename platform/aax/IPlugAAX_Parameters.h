@@ -136,7 +136,9 @@ protected:
   virtual void UpdateParameterNormalizedValue(HostParameter& param, double value) = 0;
 
   /** The host's controller between Initialize and Uninitialize, else null; any thread. A call into the host
-   * loads it once and does nothing when it is null: Uninitialize may come on another thread at any time. */
+   * loads it once and does nothing when it is null: Uninitialize may come on another thread at any time. A
+   * call that loaded it just before still reaches it: Uninitialize does not wait for the plug-in's calls,
+   * which may be waiting for a lock that the uninitialising host thread holds. */
   AAX_IController* Controller() const { return mController.load(std::memory_order_acquire); }
   /** A host parameter that stands for a plug-in parameter, at its current value. */
   HostParameter& AddHostParameter(const char* id, const IParam& param);
