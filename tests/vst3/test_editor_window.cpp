@@ -2,6 +2,7 @@
 // loop of its own, synthetic mouse and keyboard input through XTest. Audio blocks with host automation run
 // on another thread all the while. Needs an X server (the test suite starts Xvfb).
 #include <X11/keysym.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -629,6 +630,66 @@ TEST_F(EditorWindow, MetersFollowTheAudioAndTheEditorIsDrawn)
     colours.insert(shot.rgba[i] << 16 | shot.rgba[i + 1] << 8 | shot.rgba[i + 2]);
   EXPECT_GT(colours.size(), 200u);
   EXPECT_TRUE(iplug::igraphics::WritePNGFile(QUORVALE_SCREENSHOT, shot));
+}
+
+// --- Hosts that never remove the view: each case runs in a process of its own, which must end cleanly.
+
+/** An editor opened and drawn (bitmaps, fonts and text) in a host window, as a host keeps it. */
+struct OpenEditor
+{
+  HostWindow window{kEditorW, kEditorH};
+  PlugFrame frame{window.GetDisplay(), window.GetWindow()};
+  Plugin plug;
+  IPlugView* view = nullptr;
+
+  OpenEditor()
+  {
+    plug.Initialize();
+    view = plug.controller->createView(ViewType::kEditor);
+    if (!view || view->setFrame(&frame) != kResultOk ||
+        view->attached(reinterpret_cast<void*>(window.GetWindow()), kPlatformTypeX11EmbedWindowID) !=
+            kResultOk)
+      std::_Exit(3);
+    frame.RunFor(150);
+  }
+  ~OpenEditor() { view->release(); } // still attached: the view removes itself
+};
+
+TEST(EditorLeftAttached, AHostThatExitsDestroysTheViewAfterTheModulesStatics)
+{
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: the bundle not loaded yet
+  EXPECT_EXIT(
+      {
+        // A host object made before the bundle is loaded: the process's exit destroys it after the bundle's
+        // static objects, and with it the view, the plug-in and the run loop.
+        static std::unique_ptr<OpenEditor> editor;
+        editor = std::make_unique<OpenEditor>();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(EditorLeftAttached, AHostThatUnloadsTheModuleAndKeepsDrawingWithCairo)
+{
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // The host draws with cairo itself, so cairo stays loaded after the bundle is gone.
+        void* hostCairo = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!hostCairo) std::_Exit(4);
+        static OpenEditor* editor = new OpenEditor; // never released: the host unloads the code first
+        Module& module = Module::Get();
+        if (!module.moduleExit()) std::_Exit(5); // the view is still attached
+        dlclose(module.handle);
+        // cairo lets go of every face it keeps cached, as it does in time when the host draws text.
+        const auto reset = reinterpret_cast<void (*)()>(dlsym(hostCairo, "cairo_debug_reset_static_data"));
+        if (!reset) std::_Exit(6);
+        reset();
+        std::exit(editor ? 0 : 7);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

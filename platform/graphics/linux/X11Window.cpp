@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
-#include <set>
 #include <stdexcept>
+#include <type_traits>
 
 #include "IGraphicsLinux.h"
 #include "UTF8.h"
@@ -29,32 +29,44 @@ constexpr int kDoubleClickDistance = 4; // pixels, each way
 // Xlib's default error handler ends the process. A host may destroy its parent window (and ours with it)
 // before it removes the view, so requests on our own connections may fail; those errors are ignored. The
 // handler is process-wide: errors on other connections go to the handler that was there before.
+//
+// Our connections are a list through the windows themselves, under a mutex: both constant-initialised and
+// with nothing to destroy, so that a window closed from a host's static destruction (after this module's,
+// when the process exits) still finds them intact.
 
-std::mutex gDisplaysMutex;
-std::set<Display*> gOurDisplays;
-int (*gPreviousHandler)(Display*, XErrorEvent*) = nullptr;
+constinit std::mutex gDisplaysMutex;
+constinit X11Window::DisplayLink* gOurDisplays = nullptr;
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+constinit XErrorHandlerFn gPreviousHandler = nullptr;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
 
 int OnXError(Display* display, XErrorEvent* error)
 {
   {
     std::lock_guard<std::mutex> lock(gDisplaysMutex);
-    if (gOurDisplays.count(display)) return 0;
+    for (const X11Window::DisplayLink* link = gOurDisplays; link; link = link->next)
+      if (link->display == display) return 0;
   }
   return gPreviousHandler ? gPreviousHandler(display, error) : 0;
 }
 
-void AddDisplay(Display* display)
+void AddDisplay(X11Window::DisplayLink& link)
 {
   std::lock_guard<std::mutex> lock(gDisplaysMutex);
-  if (gOurDisplays.empty()) gPreviousHandler = XSetErrorHandler(OnXError);
-  gOurDisplays.insert(display);
+  if (!gOurDisplays) gPreviousHandler = XSetErrorHandler(OnXError);
+  link.prev = nullptr;
+  link.next = gOurDisplays;
+  if (link.next) link.next->prev = &link;
+  gOurDisplays = &link;
 }
 
-void RemoveDisplay(Display* display)
+void RemoveDisplay(X11Window::DisplayLink& link)
 {
   std::lock_guard<std::mutex> lock(gDisplaysMutex);
-  gOurDisplays.erase(display);
-  if (!gOurDisplays.empty()) return;
+  (link.prev ? link.prev->next : gOurDisplays) = link.next;
+  if (link.next) link.next->prev = link.prev;
+  link.prev = link.next = nullptr;
+  if (gOurDisplays) return;
   // Put the previous handler back, unless someone installed another one after ours.
   auto current = XSetErrorHandler(gPreviousHandler);
   if (current != OnXError) XSetErrorHandler(current);
@@ -133,12 +145,13 @@ X11Window::X11Window(IGraphicsLinux& graphics, std::uintptr_t parent) : mGraphic
 {
   mDisplay = XOpenDisplay(nullptr);
   if (!mDisplay) throw std::runtime_error("no X server");
-  AddDisplay(mDisplay);
+  mDisplayLink.display = mDisplay;
+  AddDisplay(mDisplayLink);
 
   XWindowAttributes parentAttrs{};
   if (!parent || !XGetWindowAttributes(mDisplay, static_cast<Window>(parent), &parentAttrs))
   {
-    RemoveDisplay(mDisplay);
+    RemoveDisplay(mDisplayLink);
     XCloseDisplay(mDisplay);
     throw std::runtime_error("no parent window");
   }
@@ -199,7 +212,7 @@ X11Window::~X11Window()
   if (mBlankCursor) XFreeCursor(mDisplay, mBlankCursor);
   XDestroyWindow(mDisplay, mWindow);
   XSync(mDisplay, False); // errors of a window that the host has already destroyed arrive here
-  RemoveDisplay(mDisplay);
+  RemoveDisplay(mDisplayLink);
   XCloseDisplay(mDisplay);
 }
 

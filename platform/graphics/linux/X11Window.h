@@ -54,6 +54,14 @@ public:
   int Width() const { return mWidth; }
   int Height() const { return mHeight; }
 
+  /** This window's place in the module's list of our own X connections, whose errors are ignored. */
+  struct DisplayLink
+  {
+    Display* display = nullptr;
+    DisplayLink* prev = nullptr;
+    DisplayLink* next = nullptr;
+  };
+
 private:
   void HandleEvent(_XEvent& event);
   void OnButtonPress(_XEvent& event);
@@ -71,6 +79,7 @@ private:
 
   IGraphicsLinux& mGraphics;
   Display* mDisplay = nullptr;
+  DisplayLink mDisplayLink;
   unsigned long mWindow = 0;
   cairo_surface_t* mTarget = nullptr; // only for visuals of another pixel layout
   GC mGC = nullptr;
