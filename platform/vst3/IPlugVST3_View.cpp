@@ -296,10 +296,12 @@ float IPlugVST3View::ScaleForPixels(int width, int height) const
 tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* size)
 {
   if (!size) return kInvalidArgument;
-  // While the host answers our resize request the size is still the window's: hosts that follow the SDK's
-  // protocol compare it with the request and resize only when the two differ.
+  // Open: the window's size, which the host has granted. It may be another than the editor's picture (a
+  // host's size rules), which then fits in it. While the host answers our resize request it is still the
+  // old one: hosts that follow the SDK's protocol compare it with the request and resize only when the two
+  // differ.
   const igraphics::IGraphicsLinux* g = GetGraphics();
-  if (mInResizeRequest && g && g->GetWindow())
+  if (g && g->GetWindow())
   {
     *size = ViewRect(0, 0, g->GetWindow()->Width(), g->GetWindow()->Height());
     return kResultOk;
@@ -350,10 +352,8 @@ bool IPlugVST3View::RequestSize(int width, int height)
 {
   if (!mFrame) return false;
   ViewRect rect(0, 0, width, height);
-  mInResizeRequest = true;
   mSizeAnswered = false;
   const tresult result = mFrame->resizeView(this, &rect);
-  mInResizeRequest = false;
   if (mSizeAnswered) return true; // onSize has applied the size the host gave
   if (result != kResultTrue) return false;
   // Granted without onSize in the same call: the window takes the size asked for.

@@ -106,7 +106,6 @@ private:
   float mContentScale = 1.f;
   float mMinScale = 0.f, mMaxScale = 0.f; // the editor's limits once it has been laid out; 0: none known
   bool mAttached = false;
-  bool mInResizeRequest = false;
   bool mSizeAnswered = false;             // onSize came during the request
   IPlugVST3View* mPrevAttached = nullptr; // the module's list of attached views
   IPlugVST3View* mNextAttached = nullptr;

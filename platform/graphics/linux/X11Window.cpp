@@ -24,6 +24,9 @@ namespace
 {
 constexpr unsigned long kDoubleClickMs = 400;
 constexpr int kDoubleClickDistance = 4; // pixels, each way
+// Where the window is larger or of another shape than the editor's picture, it shows black: in the direct
+// pixel layout 0, with the alpha byte on in a 32-bit visual.
+constexpr unsigned long kOpaqueBlack32 = 0xFF000000;
 
 // --- X errors ---
 // Xlib's default error handler ends the process. A host may destroy its parent window (and ours with it)
@@ -244,10 +247,12 @@ void X11Window::HandleEvent(XEvent& event)
   case Expose:
     if (!mHaveFrame)
     {
-      mGraphics.Draw();
-      mHaveFrame = true;
+      // A new frame goes to the whole window, not only to the part exposed: the rest shows an older one.
+      DrawWhole();
+      Present(0, 0, mWidth, mHeight);
     }
-    Present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+    else
+      Present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
     break;
   case ButtonPress:
     OnButtonPress(event);
@@ -392,6 +397,9 @@ void X11Window::OnKeyPress(XEvent& event)
 
 void X11Window::CheckScaleChange()
 {
+  // Only a new scale (the corner handle) asks the host for a size. A window that the host has made another
+  // size than the editor's picture stays as it is: the picture fits in it.
+  if (mGraphics.GetDrawScale() == mAcceptedScale) return;
   const int w = mGraphics.WindowWidth(), h = mGraphics.WindowHeight();
   if (w == mWidth && h == mHeight)
   {
@@ -419,15 +427,18 @@ void X11Window::SetSize(int width, int height)
   XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (mTarget) cairo_xlib_surface_set_size(mTarget, width, height);
   XFlush(mDisplay);
+  mHaveFrame = false; // the whole window anew: what it showed before may lie outside the picture now
 }
 
 void X11Window::OnFrame()
 {
   ProcessEvents(); // events Xlib has already read from the connection do not make it readable again
+  // A picture of another size leaves other parts of the window to the margin.
+  if (mGraphics.WindowWidth() != mPictureWidth || mGraphics.WindowHeight() != mPictureHeight)
+    mHaveFrame = false;
   if (!mHaveFrame)
   {
-    mGraphics.Draw();
-    mHaveFrame = true;
+    DrawWhole();
     Present(0, 0, mWidth, mHeight);
     return;
   }
@@ -440,17 +451,30 @@ void X11Window::OnFrame()
   Present(l, t, r - l, b - t);
 }
 
+void X11Window::DrawWhole()
+{
+  mGraphics.Draw();
+  mHaveFrame = true;
+  mPictureWidth = mGraphics.WindowWidth();
+  mPictureHeight = mGraphics.WindowHeight();
+}
+
 void X11Window::Present(int x, int y, int w, int h)
 {
   cairo_surface_t* frame = mGraphics.GetFrameSurface();
   if (!frame) return;
   cairo_surface_flush(frame);
   const int frameW = cairo_image_surface_get_width(frame), frameH = cairo_image_surface_get_height(frame);
+  PaintMargin(x, y, w, h, frameW, frameH);
   x = std::max(0, x);
   y = std::max(0, y);
   w = std::min(w, frameW - x);
   h = std::min(h, frameH - y);
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0)
+  {
+    XFlush(mDisplay);
+    return;
+  }
   if (mDirectPixels)
   {
     XImage* image = XCreateImage(mDisplay, static_cast<Visual*>(mVisual), static_cast<unsigned>(mDepth),
@@ -473,6 +497,32 @@ void X11Window::Present(int x, int y, int w, int h)
   cairo_destroy(cr);
   cairo_surface_flush(mTarget);
   XFlush(mDisplay);
+}
+
+void X11Window::PaintMargin(int x, int y, int w, int h, int pictureW, int pictureH)
+{
+  // The parts of the rectangle, within the window, right of the picture and below it: (l, t, r, b).
+  const int l = std::max(0, x), t = std::max(0, y);
+  const int r = std::min(mWidth, x + w), b = std::min(mHeight, y + h);
+  const int strips[2][4] = {{std::max(l, pictureW), t, r, b},
+                            {l, std::max(t, pictureH), std::min(r, pictureW), b}};
+  for (const auto& [sl, st, sr, sb] : strips)
+  {
+    if (sr <= sl || sb <= st) continue;
+    const unsigned sw = static_cast<unsigned>(sr - sl), sh = static_cast<unsigned>(sb - st);
+    if (mDirectPixels)
+    {
+      XSetForeground(mDisplay, mGC, mDepth == 32 ? kOpaqueBlack32 : 0ul);
+      XFillRectangle(mDisplay, mWindow, mGC, sl, st, sw, sh);
+      continue;
+    }
+    cairo_t* cr = cairo_create(mTarget);
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    cairo_rectangle(cr, sl, st, sw, sh);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(mTarget);
+  }
 }
 
 void X11Window::HideCursor(bool hide)

@@ -73,8 +73,12 @@ private:
   void ReturnFocusAfterEntry();
   /** After a gesture may have rescaled the editor: ask the host for the matching size. */
   void CheckScaleChange();
-  /** Copies a rectangle (pixels) of the back buffer to the window. */
+  /** Draws a whole frame of the editor's picture. */
+  void DrawWhole();
+  /** Copies a rectangle (pixels) of the back buffer to the window; what of it lies outside the picture gets
+   * the margin. */
   void Present(int x, int y, int w, int h);
+  void PaintMargin(int x, int y, int w, int h, int pictureW, int pictureH);
   float PixelsPerPoint() const;
 
   IGraphicsLinux& mGraphics;
@@ -91,6 +95,7 @@ private:
   int mWidth = 0, mHeight = 0;
   float mAcceptedScale = 1.f; // draw scale that matches the window size
   bool mHaveFrame = false;
+  int mPictureWidth = 0, mPictureHeight = 0; // pixels of the editor's picture when it was last drawn whole
   bool mTakenFocus = false;
   unsigned long mFocusBefore = 0;
   unsigned mButtonsDown = 0; // bit per button 1-3
