@@ -17,7 +17,8 @@ class IGraphicsLinux;
 
 /** The editor's X11 child window: its own connection to the X server, events to the graphics object's
  * mouse, key and value-entry entry points, and frames presented from the backend's offscreen image (the
- * back buffer), so the window never shows a half-drawn frame.
+ * back buffer), so the window never shows a half-drawn frame. A window larger than the editor's picture, or
+ * of another shape, has the picture at its top left and black right of it and below it.
  *
  * Threads: everything here runs on the host's user-interface thread, driven by the host's run loop through
  * ProcessEvents (the connection's file descriptor is readable) and OnFrame (the frame timer). */
@@ -93,7 +94,7 @@ private:
   unsigned long mBlankCursor = 0;
   SizeRequest mSizeRequest;
   int mWidth = 0, mHeight = 0;
-  float mAcceptedScale = 1.f; // draw scale that matches the window size
+  float mAcceptedScale = 1.f; // draw scale for which the host last granted the window its size
   bool mHaveFrame = false;
   int mPictureWidth = 0, mPictureHeight = 0; // pixels of the editor's picture when it was last drawn whole
   bool mTakenFocus = false;
