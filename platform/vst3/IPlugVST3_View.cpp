@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <set>
 #include <string>
+#include <type_traits>
 
 #include "IGraphicsLinux.h"
 #include "IPlugAPIBase.h"
@@ -19,8 +19,12 @@ namespace iplug
 
 namespace
 {
-std::mutex gViewsMutex;
-std::set<IPlugVST3View*> gAttachedViews;
+// The views attached now, for the module's exit: a list through the views themselves, under a mutex. Both
+// are constant-initialised and have nothing to destroy, so that a view which a host destroys from its own
+// static destruction (after this module's, when the process exits) still finds them intact.
+constinit std::mutex gViewsMutex;
+constinit IPlugVST3View* gFirstAttached = nullptr;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
 
 // The SDK's virtual key codes (pluginterfaces/base/keycodes.h) that value entry uses.
 enum EVirtualKey : int16
@@ -178,7 +182,9 @@ tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type)
   mAttached = true;
   {
     std::lock_guard<std::mutex> lock(gViewsMutex);
-    gAttachedViews.insert(this);
+    mNextAttached = gFirstAttached;
+    if (mNextAttached) mNextAttached->mPrevAttached = this;
+    gFirstAttached = this;
   }
   return kResultOk;
 }
@@ -188,7 +194,9 @@ tresult PLUGIN_API IPlugVST3View::removed()
   if (!mAttached) return kResultFalse;
   {
     std::lock_guard<std::mutex> lock(gViewsMutex);
-    gAttachedViews.erase(this);
+    (mPrevAttached ? mPrevAttached->mNextAttached : gFirstAttached) = mNextAttached;
+    if (mNextAttached) mNextAttached->mPrevAttached = mPrevAttached;
+    mPrevAttached = mNextAttached = nullptr;
   }
   UnregisterAll();
   if (igraphics::IGraphicsLinux* g = GetGraphics())
@@ -221,13 +229,16 @@ void IPlugVST3View::UnregisterAll()
 
 void IPlugVST3View::RemoveAll()
 {
-  std::set<IPlugVST3View*> views;
+  for (;;)
   {
-    std::lock_guard<std::mutex> lock(gViewsMutex);
-    views = gAttachedViews;
+    IPlugVST3View* view = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(gViewsMutex);
+      view = gFirstAttached;
+    }
+    if (!view) return;
+    view->removed(); // takes it off the list
   }
-  for (IPlugVST3View* view : views)
-    view->removed();
 }
 
 tresult PLUGIN_API IPlugVST3View::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
@@ -285,10 +296,12 @@ float IPlugVST3View::ScaleForPixels(int width, int height) const
 tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* size)
 {
   if (!size) return kInvalidArgument;
-  // While the host answers our resize request the size is still the window's: hosts that follow the SDK's
-  // protocol compare it with the request and resize only when the two differ.
+  // Open: the window's size, which the host has granted. It may be another than the editor's picture (a
+  // host's size rules), which then fits in it. While the host answers our resize request it is still the
+  // old one: hosts that follow the SDK's protocol compare it with the request and resize only when the two
+  // differ.
   const igraphics::IGraphicsLinux* g = GetGraphics();
-  if (mInResizeRequest && g && g->GetWindow())
+  if (g && g->GetWindow())
   {
     *size = ViewRect(0, 0, g->GetWindow()->Width(), g->GetWindow()->Height());
     return kResultOk;
@@ -339,10 +352,8 @@ bool IPlugVST3View::RequestSize(int width, int height)
 {
   if (!mFrame) return false;
   ViewRect rect(0, 0, width, height);
-  mInResizeRequest = true;
   mSizeAnswered = false;
   const tresult result = mFrame->resizeView(this, &rect);
-  mInResizeRequest = false;
   if (mSizeAnswered) return true; // onSize has applied the size the host gave
   if (result != kResultTrue) return false;
   // Granted without onSize in the same call: the window takes the size asked for.

@@ -41,7 +41,8 @@ private:
 /** The editor view of a VST 3 plug-in on Linux: an X11 child window in the host's parent window
  * ("X11EmbedWindowID"), driven by the host's run loop (IRunLoop from the plug frame): the connection's
  * events, a frame timer at the editor's frame rate and the 20 ms idle timer. Its size follows the editor's
- * scale: resizing keeps the aspect ratio and the scale limits.
+ * scale: resizing keeps the aspect ratio and the scale limits. A size that a host imposes anyway shows the
+ * largest picture of the editor's shape that fits (within the limits), with the window's margin around it.
  *
  * Threads: every method runs on the host's user-interface thread; nothing here starts a thread. */
 class IPlugVST3View : public Steinberg::FObject,
@@ -106,8 +107,9 @@ private:
   float mContentScale = 1.f;
   float mMinScale = 0.f, mMaxScale = 0.f; // the editor's limits once it has been laid out; 0: none known
   bool mAttached = false;
-  bool mInResizeRequest = false;
-  bool mSizeAnswered = false; // onSize came during the request
+  bool mSizeAnswered = false;             // onSize came during the request
+  IPlugVST3View* mPrevAttached = nullptr; // the module's list of attached views
+  IPlugVST3View* mNextAttached = nullptr;
 };
 
 } // namespace iplug

@@ -53,6 +53,7 @@ tresult PLUGIN_API PlugFrame::resizeView(IPlugView* view, ViewRect* newSize)
     granted.right = granted.left + std::min(granted.getWidth(), largestGrant->getWidth());
     granted.bottom = granted.top + std::min(granted.getHeight(), largestGrant->getHeight());
   }
+  granted.right = granted.left + std::max(granted.getWidth(), minimumWidth);
   XResizeWindow(mDisplay, mTopLevel, static_cast<unsigned>(granted.getWidth()),
                 static_cast<unsigned>(granted.getHeight()));
   XFlush(mDisplay);

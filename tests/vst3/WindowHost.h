@@ -22,7 +22,7 @@ using namespace Steinberg;
  * an accepted one resizes the top-level window and calls the view's onSize, as hosts do. With
  * `compareWithGetSize` it follows the SDK's protocol as Steinberg's editorhost does: it asks the view's
  * getSize first and resizes nothing when that equals the request. `largestGrant` caps what it grants, as a
- * host whose window the screen limits. */
+ * host whose window the screen limits; `minimumWidth` widens it, as a host with a size rule of its own. */
 class PlugFrame final : public IPlugFrame, public Linux::IRunLoop
 {
 public:
@@ -48,6 +48,7 @@ public:
   bool accept = true;
   bool compareWithGetSize = false;
   std::optional<ViewRect> largestGrant;
+  int minimumWidth = 0;
   int resizeRequests = 0;
   ViewRect lastAccepted;
 

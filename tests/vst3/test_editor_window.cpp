@@ -2,6 +2,7 @@
 // loop of its own, synthetic mouse and keyboard input through XTest. Audio blocks with host automation run
 // on another thread all the while. Needs an X server (the test suite starts Xvfb).
 #include <X11/keysym.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -506,6 +507,119 @@ TEST_F(EditorWindow, CornerDragUnderTheSDKsResizeProtocol)
   EXPECT_NE(Value(kBassMono), bassMono);
 }
 
+/** Pixels of a screenshot in a rectangle (l, t, r, b) that are not black. */
+int NotBlack(const iplug::igraphics::PixelImage& shot, int l, int t, int r, int b)
+{
+  int n = 0;
+  for (int y = t; y < b; ++y)
+    for (int x = l; x < r; ++x)
+    {
+      const uint8_t* p = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+      n += p[0] || p[1] || p[2];
+    }
+  return n;
+}
+
+/** The top-left w x h pixels of a screenshot. */
+std::vector<uint8_t> Picture(const iplug::igraphics::PixelImage& shot, int w, int h)
+{
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < h; ++y)
+    pixels.insert(pixels.end(), shot.rgba.begin() + (static_cast<ptrdiff_t>(y) * shot.width) * 4,
+                  shot.rgba.begin() + (static_cast<ptrdiff_t>(y) * shot.width + w) * 4);
+  return pixels;
+}
+
+TEST_F(EditorWindow, AHostsSizeOfAnotherShapeShowsTheWholePictureAndNothingStale)
+{
+  running = false; // a still picture
+  audio.join();
+  const struct
+  {
+    int w, h;       // the host's window
+    int fitW, fitH; // the editor's shape within its scale limits
+  } sizes[] = {{1900, 1100, 1515, 660}, {1010, 600, 1010, 440}, {800, 400, 800, 349}, {1010, 440, 1010, 440}};
+  for (const auto& c : sizes)
+  {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    ViewRect asked(0, 0, c.w, c.h);
+    ASSERT_EQ(view->checkSizeConstraint(&asked), kResultTrue);
+    EXPECT_EQ(asked.getWidth(), c.fitW);
+    EXPECT_EQ(asked.getHeight(), c.fitH);
+
+    // The host imposes its own size anyway, from the last case's.
+    XResizeWindow(host->GetDisplay(), host->GetWindow(), static_cast<unsigned>(c.w),
+                  static_cast<unsigned>(c.h));
+    XSync(host->GetDisplay(), False);
+    ViewRect given(0, 0, c.w, c.h);
+    ASSERT_EQ(view->onSize(&given), kResultTrue);
+    frame->RunFor(80);
+    EXPECT_EQ(Size().getWidth(), c.w);
+    EXPECT_EQ(Size().getHeight(), c.h);
+    const auto imposed = Screenshot();
+    ASSERT_EQ(imposed.width, c.w);
+    ASSERT_EQ(imposed.height, c.h);
+    // The whole picture at the top left, the rest black: nothing of an earlier frame stays.
+    EXPECT_EQ(NotBlack(imposed, c.fitW, 0, c.w, c.h), 0);
+    EXPECT_EQ(NotBlack(imposed, 0, c.fitH, c.fitW, c.h), 0);
+    EXPECT_GT(NotBlack(imposed, c.fitW - 20, c.fitH - 20, c.fitW, c.fitH), 0); // the picture's corner
+    if (c.w == 1010 && c.h == 600)
+    {
+      EXPECT_TRUE(
+          iplug::igraphics::WritePNGFile(QUORVALE_SCREENSHOT_DIR "/editor-window-host-size.png", imposed));
+    }
+
+    // The same picture as in a window of the editor's shape.
+    XResizeWindow(host->GetDisplay(), host->GetWindow(), static_cast<unsigned>(c.fitW),
+                  static_cast<unsigned>(c.fitH));
+    XSync(host->GetDisplay(), False);
+    ViewRect fitting(0, 0, c.fitW, c.fitH);
+    ASSERT_EQ(view->onSize(&fitting), kResultTrue);
+    frame->RunFor(80);
+    const auto fitted = Screenshot();
+    ASSERT_EQ(fitted.width, c.fitW);
+    EXPECT_TRUE(Picture(imposed, c.fitW, c.fitH) == Picture(fitted, c.fitW, c.fitH));
+  }
+}
+
+TEST_F(EditorWindow, AWiderWindowThanAskedForLeavesLaterGesturesWithoutResizeRequests)
+{
+  // A host with a minimum width of its own answers the corner drag with a wider window.
+  frame->compareWithGetSize = true;
+  frame->minimumWidth = 1400;
+  Drag(1003, 433, 1143, 494);
+  const ViewRect granted = frame->lastAccepted;
+  ASSERT_EQ(granted.getWidth(), 1400);
+  ASSERT_GT(granted.getHeight(), kEditorH);
+  const ViewRect r = Size(); // the window's size, not the picture's
+  EXPECT_EQ(r.getWidth(), 1400);
+  EXPECT_EQ(r.getHeight(), granted.getHeight());
+  int w = 0, h = 0;
+  ASSERT_TRUE(host->GetSize(host->GetChild(), w, h));
+  EXPECT_EQ(w, 1400);
+  EXPECT_EQ(h, granted.getHeight());
+
+  // Gestures that leave the scale as it is ask the host for nothing.
+  const int asked = frame->resizeRequests;
+  const float s = static_cast<float>(h) / kEditorH;
+  auto at = [s](float points) { return static_cast<int>(std::lround(points * s)); };
+  const double release = Value(kLRelease);
+  Drag(at(694), at(279), at(694), at(279) - 40);
+  EXPECT_GT(Value(kLRelease), release);
+  const double bassMono = Value(kBassMono);
+  Click(at(61), at(335));
+  EXPECT_NE(Value(kBassMono), bassMono);
+  EXPECT_EQ(frame->resizeRequests, asked);
+  EXPECT_EQ(Size().getWidth(), 1400);
+
+  // The next corner drag asks again, for the picture's new size.
+  frame->minimumWidth = 0;
+  Drag(at(1003), at(433), 1212, 528); // scale 1.2
+  EXPECT_GT(frame->resizeRequests, asked);
+  EXPECT_EQ(Size().getWidth(), 1212);
+  EXPECT_EQ(Size().getHeight(), 528);
+}
+
 TEST_F(EditorWindow, ClosingUnregistersEverythingAndReopeningKeepsTheScale)
 {
   Drag(1003, 433, 1200, 540);
@@ -629,6 +743,66 @@ TEST_F(EditorWindow, MetersFollowTheAudioAndTheEditorIsDrawn)
     colours.insert(shot.rgba[i] << 16 | shot.rgba[i + 1] << 8 | shot.rgba[i + 2]);
   EXPECT_GT(colours.size(), 200u);
   EXPECT_TRUE(iplug::igraphics::WritePNGFile(QUORVALE_SCREENSHOT, shot));
+}
+
+// --- Hosts that never remove the view: each case runs in a process of its own, which must end cleanly.
+
+/** An editor opened and drawn (bitmaps, fonts and text) in a host window, as a host keeps it. */
+struct OpenEditor
+{
+  HostWindow window{kEditorW, kEditorH};
+  PlugFrame frame{window.GetDisplay(), window.GetWindow()};
+  Plugin plug;
+  IPlugView* view = nullptr;
+
+  OpenEditor()
+  {
+    plug.Initialize();
+    view = plug.controller->createView(ViewType::kEditor);
+    if (!view || view->setFrame(&frame) != kResultOk ||
+        view->attached(reinterpret_cast<void*>(window.GetWindow()), kPlatformTypeX11EmbedWindowID) !=
+            kResultOk)
+      std::_Exit(3);
+    frame.RunFor(150);
+  }
+  ~OpenEditor() { view->release(); } // still attached: the view removes itself
+};
+
+TEST(EditorLeftAttached, AHostThatExitsDestroysTheViewAfterTheModulesStatics)
+{
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: the bundle not loaded yet
+  EXPECT_EXIT(
+      {
+        // A host object made before the bundle is loaded: the process's exit destroys it after the bundle's
+        // static objects, and with it the view, the plug-in and the run loop.
+        static std::unique_ptr<OpenEditor> editor;
+        editor = std::make_unique<OpenEditor>();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(EditorLeftAttached, AHostThatUnloadsTheModuleAndKeepsDrawingWithCairo)
+{
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // The host draws with cairo itself, so cairo stays loaded after the bundle is gone.
+        void* hostCairo = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!hostCairo) std::_Exit(4);
+        static OpenEditor* editor = new OpenEditor; // never released: the host unloads the code first
+        Module& module = Module::Get();
+        if (!module.moduleExit()) std::_Exit(5); // the view is still attached
+        dlclose(module.handle);
+        // cairo lets go of every face it keeps cached, as it does in time when the host draws text.
+        const auto reset = reinterpret_cast<void (*)()>(dlsym(hostCairo, "cairo_debug_reset_static_data"));
+        if (!reset) std::_Exit(6);
+        reset();
+        std::exit(editor ? 0 : 7);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

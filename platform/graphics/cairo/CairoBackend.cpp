@@ -2,6 +2,7 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <dlfcn.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -33,6 +34,19 @@ private:
 
 const cairo_user_data_key_t kFaceKey{};
 
+void DoneFace(void* face);
+
+/** cairo calls DoneFace whenever it lets a face go, which may be long after the last editor has closed and
+ * the host has unloaded this module (a host that draws with cairo itself keeps cairo loaded, and cairo keeps
+ * faces cached past their last user). So once this module has handed cairo a face, its code stays loaded
+ * for as long as the process. */
+void KeepModuleLoaded()
+{
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&DoneFace), &info) && info.dli_fname)
+    dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); // held for good: never closed
+}
+
 /** One FreeType library for the process, guarded: editors of several instances may load fonts at once. It
  * lives as long as the process, since cairo keeps faces cached past their last user. */
 struct FreeType
@@ -44,7 +58,11 @@ struct FreeType
 
 FreeType& GetFreeType()
 {
-  static FreeType* freeType = new FreeType;
+  static FreeType* freeType = []
+  {
+    KeepModuleLoaded();
+    return new FreeType;
+  }();
   return *freeType;
 }
 

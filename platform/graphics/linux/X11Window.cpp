@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
-#include <set>
 #include <stdexcept>
+#include <type_traits>
 
 #include "IGraphicsLinux.h"
 #include "UTF8.h"
@@ -24,37 +24,52 @@ namespace
 {
 constexpr unsigned long kDoubleClickMs = 400;
 constexpr int kDoubleClickDistance = 4; // pixels, each way
+// Where the window is larger or of another shape than the editor's picture, it shows black: in the direct
+// pixel layout 0, with the alpha byte on in a 32-bit visual.
+constexpr unsigned long kOpaqueBlack32 = 0xFF000000;
 
 // --- X errors ---
 // Xlib's default error handler ends the process. A host may destroy its parent window (and ours with it)
 // before it removes the view, so requests on our own connections may fail; those errors are ignored. The
 // handler is process-wide: errors on other connections go to the handler that was there before.
+//
+// Our connections are a list through the windows themselves, under a mutex: both constant-initialised and
+// with nothing to destroy, so that a window closed from a host's static destruction (after this module's,
+// when the process exits) still finds them intact.
 
-std::mutex gDisplaysMutex;
-std::set<Display*> gOurDisplays;
-int (*gPreviousHandler)(Display*, XErrorEvent*) = nullptr;
+constinit std::mutex gDisplaysMutex;
+constinit X11Window::DisplayLink* gOurDisplays = nullptr;
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+constinit XErrorHandlerFn gPreviousHandler = nullptr;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
 
 int OnXError(Display* display, XErrorEvent* error)
 {
   {
     std::lock_guard<std::mutex> lock(gDisplaysMutex);
-    if (gOurDisplays.count(display)) return 0;
+    for (const X11Window::DisplayLink* link = gOurDisplays; link; link = link->next)
+      if (link->display == display) return 0;
   }
   return gPreviousHandler ? gPreviousHandler(display, error) : 0;
 }
 
-void AddDisplay(Display* display)
+void AddDisplay(X11Window::DisplayLink& link)
 {
   std::lock_guard<std::mutex> lock(gDisplaysMutex);
-  if (gOurDisplays.empty()) gPreviousHandler = XSetErrorHandler(OnXError);
-  gOurDisplays.insert(display);
+  if (!gOurDisplays) gPreviousHandler = XSetErrorHandler(OnXError);
+  link.prev = nullptr;
+  link.next = gOurDisplays;
+  if (link.next) link.next->prev = &link;
+  gOurDisplays = &link;
 }
 
-void RemoveDisplay(Display* display)
+void RemoveDisplay(X11Window::DisplayLink& link)
 {
   std::lock_guard<std::mutex> lock(gDisplaysMutex);
-  gOurDisplays.erase(display);
-  if (!gOurDisplays.empty()) return;
+  (link.prev ? link.prev->next : gOurDisplays) = link.next;
+  if (link.next) link.next->prev = link.prev;
+  link.prev = link.next = nullptr;
+  if (gOurDisplays) return;
   // Put the previous handler back, unless someone installed another one after ours.
   auto current = XSetErrorHandler(gPreviousHandler);
   if (current != OnXError) XSetErrorHandler(current);
@@ -133,12 +148,13 @@ X11Window::X11Window(IGraphicsLinux& graphics, std::uintptr_t parent) : mGraphic
 {
   mDisplay = XOpenDisplay(nullptr);
   if (!mDisplay) throw std::runtime_error("no X server");
-  AddDisplay(mDisplay);
+  mDisplayLink.display = mDisplay;
+  AddDisplay(mDisplayLink);
 
   XWindowAttributes parentAttrs{};
   if (!parent || !XGetWindowAttributes(mDisplay, static_cast<Window>(parent), &parentAttrs))
   {
-    RemoveDisplay(mDisplay);
+    RemoveDisplay(mDisplayLink);
     XCloseDisplay(mDisplay);
     throw std::runtime_error("no parent window");
   }
@@ -199,7 +215,7 @@ X11Window::~X11Window()
   if (mBlankCursor) XFreeCursor(mDisplay, mBlankCursor);
   XDestroyWindow(mDisplay, mWindow);
   XSync(mDisplay, False); // errors of a window that the host has already destroyed arrive here
-  RemoveDisplay(mDisplay);
+  RemoveDisplay(mDisplayLink);
   XCloseDisplay(mDisplay);
 }
 
@@ -231,10 +247,12 @@ void X11Window::HandleEvent(XEvent& event)
   case Expose:
     if (!mHaveFrame)
     {
-      mGraphics.Draw();
-      mHaveFrame = true;
+      // A new frame goes to the whole window, not only to the part exposed: the rest shows an older one.
+      DrawWhole();
+      Present(0, 0, mWidth, mHeight);
     }
-    Present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+    else
+      Present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
     break;
   case ButtonPress:
     OnButtonPress(event);
@@ -379,6 +397,9 @@ void X11Window::OnKeyPress(XEvent& event)
 
 void X11Window::CheckScaleChange()
 {
+  // Only a new scale (the corner handle) asks the host for a size. A window that the host has made another
+  // size than the editor's picture stays as it is: the picture fits in it.
+  if (mGraphics.GetDrawScale() == mAcceptedScale) return;
   const int w = mGraphics.WindowWidth(), h = mGraphics.WindowHeight();
   if (w == mWidth && h == mHeight)
   {
@@ -406,15 +427,18 @@ void X11Window::SetSize(int width, int height)
   XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (mTarget) cairo_xlib_surface_set_size(mTarget, width, height);
   XFlush(mDisplay);
+  mHaveFrame = false; // the whole window anew: what it showed before may lie outside the picture now
 }
 
 void X11Window::OnFrame()
 {
   ProcessEvents(); // events Xlib has already read from the connection do not make it readable again
+  // A picture of another size leaves other parts of the window to the margin.
+  if (mGraphics.WindowWidth() != mPictureWidth || mGraphics.WindowHeight() != mPictureHeight)
+    mHaveFrame = false;
   if (!mHaveFrame)
   {
-    mGraphics.Draw();
-    mHaveFrame = true;
+    DrawWhole();
     Present(0, 0, mWidth, mHeight);
     return;
   }
@@ -427,17 +451,30 @@ void X11Window::OnFrame()
   Present(l, t, r - l, b - t);
 }
 
+void X11Window::DrawWhole()
+{
+  mGraphics.Draw();
+  mHaveFrame = true;
+  mPictureWidth = mGraphics.WindowWidth();
+  mPictureHeight = mGraphics.WindowHeight();
+}
+
 void X11Window::Present(int x, int y, int w, int h)
 {
   cairo_surface_t* frame = mGraphics.GetFrameSurface();
   if (!frame) return;
   cairo_surface_flush(frame);
   const int frameW = cairo_image_surface_get_width(frame), frameH = cairo_image_surface_get_height(frame);
+  PaintMargin(x, y, w, h, frameW, frameH);
   x = std::max(0, x);
   y = std::max(0, y);
   w = std::min(w, frameW - x);
   h = std::min(h, frameH - y);
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0)
+  {
+    XFlush(mDisplay);
+    return;
+  }
   if (mDirectPixels)
   {
     XImage* image = XCreateImage(mDisplay, static_cast<Visual*>(mVisual), static_cast<unsigned>(mDepth),
@@ -460,6 +497,32 @@ void X11Window::Present(int x, int y, int w, int h)
   cairo_destroy(cr);
   cairo_surface_flush(mTarget);
   XFlush(mDisplay);
+}
+
+void X11Window::PaintMargin(int x, int y, int w, int h, int pictureW, int pictureH)
+{
+  // The parts of the rectangle, within the window, right of the picture and below it: (l, t, r, b).
+  const int l = std::max(0, x), t = std::max(0, y);
+  const int r = std::min(mWidth, x + w), b = std::min(mHeight, y + h);
+  const int strips[2][4] = {{std::max(l, pictureW), t, r, b},
+                            {l, std::max(t, pictureH), std::min(r, pictureW), b}};
+  for (const auto& [sl, st, sr, sb] : strips)
+  {
+    if (sr <= sl || sb <= st) continue;
+    const unsigned sw = static_cast<unsigned>(sr - sl), sh = static_cast<unsigned>(sb - st);
+    if (mDirectPixels)
+    {
+      XSetForeground(mDisplay, mGC, mDepth == 32 ? kOpaqueBlack32 : 0ul);
+      XFillRectangle(mDisplay, mWindow, mGC, sl, st, sw, sh);
+      continue;
+    }
+    cairo_t* cr = cairo_create(mTarget);
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    cairo_rectangle(cr, sl, st, sw, sh);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(mTarget);
+  }
 }
 
 void X11Window::HideCursor(bool hide)

@@ -17,7 +17,8 @@ class IGraphicsLinux;
 
 /** The editor's X11 child window: its own connection to the X server, events to the graphics object's
  * mouse, key and value-entry entry points, and frames presented from the backend's offscreen image (the
- * back buffer), so the window never shows a half-drawn frame.
+ * back buffer), so the window never shows a half-drawn frame. A window larger than the editor's picture, or
+ * of another shape, has the picture at its top left and black right of it and below it.
  *
  * Threads: everything here runs on the host's user-interface thread, driven by the host's run loop through
  * ProcessEvents (the connection's file descriptor is readable) and OnFrame (the frame timer). */
@@ -54,6 +55,14 @@ public:
   int Width() const { return mWidth; }
   int Height() const { return mHeight; }
 
+  /** This window's place in the module's list of our own X connections, whose errors are ignored. */
+  struct DisplayLink
+  {
+    Display* display = nullptr;
+    DisplayLink* prev = nullptr;
+    DisplayLink* next = nullptr;
+  };
+
 private:
   void HandleEvent(_XEvent& event);
   void OnButtonPress(_XEvent& event);
@@ -65,12 +74,17 @@ private:
   void ReturnFocusAfterEntry();
   /** After a gesture may have rescaled the editor: ask the host for the matching size. */
   void CheckScaleChange();
-  /** Copies a rectangle (pixels) of the back buffer to the window. */
+  /** Draws a whole frame of the editor's picture. */
+  void DrawWhole();
+  /** Copies a rectangle (pixels) of the back buffer to the window; what of it lies outside the picture gets
+   * the margin. */
   void Present(int x, int y, int w, int h);
+  void PaintMargin(int x, int y, int w, int h, int pictureW, int pictureH);
   float PixelsPerPoint() const;
 
   IGraphicsLinux& mGraphics;
   Display* mDisplay = nullptr;
+  DisplayLink mDisplayLink;
   unsigned long mWindow = 0;
   cairo_surface_t* mTarget = nullptr; // only for visuals of another pixel layout
   GC mGC = nullptr;
@@ -80,8 +94,9 @@ private:
   unsigned long mBlankCursor = 0;
   SizeRequest mSizeRequest;
   int mWidth = 0, mHeight = 0;
-  float mAcceptedScale = 1.f; // draw scale that matches the window size
+  float mAcceptedScale = 1.f; // draw scale for which the host last granted the window its size
   bool mHaveFrame = false;
+  int mPictureWidth = 0, mPictureHeight = 0; // pixels of the editor's picture when it was last drawn whole
   bool mTakenFocus = false;
   unsigned long mFocusBefore = 0;
   unsigned mButtonsDown = 0; // bit per button 1-3
