@@ -710,6 +710,38 @@ TEST_F(EditorWindow, LinkedBandsTellTheHostOnlyWhatTheParametersHold)
   EXPECT_EQ(Value(kHRelease), 1.0);
 }
 
+TEST_F(EditorWindow, WheelStepsAfterAnAudioThreadSendLeaveHostControllerAndProcessorAgreeing)
+{
+  running = false; // this test's blocks only
+  audio.join();
+  // A block at "LMXovr" 2000 Hz sends "MHXovr" 4000 Hz from the audio thread; then eight wheel steps down on
+  // the "MHXovr" knob. The host's last edit, the controller and the processor end at the same value.
+  std::vector<double> in(256, 0.0), outL, outR;
+  ParameterChanges changes, told;
+  changes.Add(kLMXover, plug.controller->plainParamToNormalized(kLMXover, 2000.0), 0);
+  plug.Process(in, in, outL, outR, &changes, &told);
+  double sent = -1;
+  ASSERT_TRUE(told.LastValue(kMHXover, sent));
+  plug.handler.Take();
+  host->MoveTo(48, 97);
+  for (int step = 0; step < 8; ++step)
+  {
+    host->Press(5);
+    host->Release(5);
+  }
+  frame->RunFor(60);
+  const auto events = plug.handler.Take();
+  EXPECT_GT(ExpectEditsInsideGestures(events), 0);
+  double lastEdit = -1;
+  for (const auto& e : events)
+    if (e.kind == ComponentHandler::Event::kPerform && e.id == kMHXover) lastEdit = e.value;
+  const double processor =
+      plug.controller->plainParamToNormalized(kMHXover, ReadDouble(plug.GetState(), kMHXover * 8));
+  EXPECT_LT(processor, sent);
+  EXPECT_NEAR(lastEdit, processor, 1e-12);
+  EXPECT_EQ(Value(kMHXover), processor);
+}
+
 TEST_F(EditorWindow, ARepairOnTheSavingThreadReachesTheHostInsideTheEditorsGesture)
 {
   // The host's handler takes a lock of the host's own. Its saving thread holds that lock and restores 3
