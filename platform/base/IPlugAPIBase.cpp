@@ -83,7 +83,9 @@ void IPlugAPIBase::SetParameterValue(int paramIdx, double normalizedValue)
   if (!param) return;
   ParamGateScope gate(GetParamGate());
   param->SetNormalized(normalizedValue);
-  InformHostOfParamChange(paramIdx, normalizedValue);
+  // The host is told the value as the parameter takes it, never one beyond it: a linked band's candidate may
+  // lie outside 0..1, and a host may store what it is told as it comes.
+  InformHostOfParamChange(paramIdx, param->LimitNormalized(normalizedValue));
   OnParamChange(paramIdx, kUI, -1);
 }
 

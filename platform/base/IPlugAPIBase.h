@@ -61,7 +61,8 @@ public:
   EHost GetHost() const { return mHost; }
   int GetHostVersion() const { return mHostVersion; }
 
-  /** Stores the value, informs the host and runs the plug-in's reaction with source kUI, to its end. */
+  /** Stores the value, informs the host of it as the parameter takes it (IParam::LimitNormalized) and runs
+   * the plug-in's reaction with source kUI, to its end. */
   void SetParameterValue(int paramIdx, double normalizedValue);
 
   /** A change made as if by the user: SetParameterValue, store again, then OnParamChangeUI with source kUI.

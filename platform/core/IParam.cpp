@@ -105,6 +105,12 @@ double IParam::FromNormalized(double normalized) const
   return Constrain(mShape->NormalizedToValue(normalized, *this));
 }
 
+double IParam::LimitNormalized(double normalized) const
+{
+  if (std::isnan(normalized) || GetStepped()) return ToNormalized(FromNormalized(normalized));
+  return std::clamp(normalized, 0.0, 1.0);
+}
+
 const char* IParam::GetDisplayText(int index) const
 {
   if (index < 0 || index >= NDisplayTexts()) return "";

@@ -113,6 +113,9 @@ public:
   double ToNormalized(double value) const;
   /** Maps through the shape, then constrains. */
   double FromNormalized(double normalized) const;
+  /** A normalised value as the parameter takes it, without the round trip through its shape where it has
+   * no steps: limited to 0..1, on its step when stepped, and its default for no number. */
+  double LimitNormalized(double normalized) const;
 
   const char* GetName() const { return mName.c_str(); }
   const char* GetLabel() const { return mLabel.c_str(); }

@@ -33,8 +33,7 @@ SpeakerArrangement ArrangementFor(int nChannels)
 } // namespace
 
 IPlugVST3::IPlugVST3(const InstanceInfo&, const Config& config)
-    : IPlugAPIBase(config), IPlugVST3ProcessorBase(config),
-      mGestureDepth(static_cast<size_t>(config.nParams), 0)
+    : IPlugAPIBase(config), IPlugVST3ProcessorBase(config), mOutbox(config.nParams)
 {
   processContextRequirements = 0; // the plug-in reads nothing of the process context
 }
@@ -91,14 +90,18 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
   }
 
   // Every parameter's reactions, in index order.
-  ParamGateScope gate(GetParamGate());
-  OnParamReset(kReset);
+  {
+    ParamGateScope gate(GetParamGate());
+    OnParamReset(kReset);
+  }
+  FlushControllerSide();
   return kResultOk;
 }
 
 tresult PLUGIN_API IPlugVST3::terminate()
 {
   FlushControllerSide();
+  mOutbox.SetHandler(nullptr);
   IPlugVST3ControllerBase::Forget();
   return SingleComponentEffect::terminate();
 }
@@ -116,6 +119,7 @@ tresult PLUGIN_API IPlugVST3::setActive(TBool state)
     ParamGateScope gate(GetParamGate());
     OnActivate(state != 0);
   }
+  FlushControllerSide();
   return SingleComponentEffect::setActive(state);
 }
 
@@ -150,22 +154,28 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* state)
     pos = UnserializeState(chunk, 0);
     OnParamReset(kPresetRecall);
   }
-  // 4. The host-bypass flag right after the values.
+  // 4. The host-bypass flag right after the values. A stream that ends with the values (preset files that
+  // hold the values alone) is complete, with the host bypass off; one cut inside the values or the flag is
+  // not, and the host bypass is kept.
   int32_t flag = 0;
-  if (!ReadBypassFlag(state, pos, flag)) return kResultFalse;
+  const bool complete = pos >= 0 && (pos == chunk.Size() || ReadBypassFlag(state, pos, flag));
   {
-    // 5. The host-facing parameters, the host bypass on both sides, then the editor.
+    // 5. The host bypass on both sides, then the editor, for whatever was restored.
     ParamGateScope gate(GetParamGate());
-    const ParamValue bypassValue = flag <= 0 ? 0.0 : 1.0;
-    UpdateParams(*this, bypassValue);
-    SetBypassed(bypassValue > 0.5);
+    if (complete)
+    {
+      const ParamValue bypassValue = flag <= 0 ? 0.0 : 1.0;
+      SetBypassValue(bypassValue);
+      SetBypassed(bypassValue > 0.5);
+    }
     OnRestoreState();
   }
-  // The host did not set these values itself. It is told them with the next processing block, as after a
+  // The host did not set these values itself. It is told them with a later processing block, as after a
   // preset recall, and not from inside this call: a host may hold a lock here that its restart handler takes
   // again (Ardour does when it loads a preset file).
-  mRecallReportPending.store(true, std::memory_order_release);
-  return kResultOk;
+  RequestRestoreReport();
+  FlushControllerSide();
+  return complete ? kResultOk : kResultFalse;
 }
 
 tresult IPlugVST3::getEditorState(IBStream*)
@@ -211,6 +221,7 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
 {
   const tresult result = SetupProcessing(*this, setup);
   if (result == kResultOk) processSetup = setup;
+  FlushControllerSide();
   return result;
 }
 
@@ -225,7 +236,6 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
   BeginProcessCall(data);
   ProcessParameterChanges(*this, data);
   ReportAudioThreadSends();
-  ReportRecalledValues();
   const tresult result = ProcessAudio(data);
   EndProcessCall();
   return result;
@@ -238,22 +248,16 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID tag, ParamValue value)
   // A value that is no number is refused and nothing is stored; others are limited to 0..1.
   if (!std::isfinite(value)) return kInvalidArgument;
   value = std::clamp(value, 0.0, 1.0);
-  DrainAudioThreadSends();
-  if (IPlugVST3ControllerBase::SetParamNormalized(*this, tag, value))
-  {
-    // A recalled preset: the host-facing parameters follow, and the next processing block tells the host the
-    // new values as output parameter changes.
-    UpdateParams(*this);
-    mRecallReportPending.store(true, std::memory_order_release);
-  }
-  return EditControllerEx1::setParamNormalized(tag, value);
+  if (!getParameterObject(tag)) return kResultFalse;
+  // A recalled preset: a later processing block tells the host the new values as output parameter changes.
+  if (IPlugVST3ControllerBase::SetParamNormalized(*this, tag, value)) RequestRestoreReport();
+  return kResultOk;
 }
 
 ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID tag)
 {
   // Also asked while the host holds a lock (Ardour re-reads the values inside its restart handler).
-  DrainAudioThreadSends();
-  return EditControllerEx1::getParamNormalized(tag);
+  return IPlugVST3ControllerBase::GetParamNormalized(*this, tag);
 }
 
 tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID tag, ParamValue valueNormalized, String128 string)
@@ -270,6 +274,7 @@ tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID tag, ParamValue valu
 tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
 {
   const tresult result = EditControllerEx1::setComponentHandler(handler);
+  mOutbox.SetHandler(handler);
   FlushControllerSide();
   return result;
 }
@@ -301,17 +306,16 @@ void IPlugVST3::SendParameterValueFromUI(int paramIdx, double normalizedValue)
   if (!GetParam(paramIdx)) return;
   if (IsAudioThreadNow())
   {
-    // Audio thread: no controller-side objects, no host edit interfaces (see InformHostOfParamChange).
+    // Audio thread: no host edit interfaces (see InformHostOfParamChange).
     IPlugAPIBase::SendParameterValueFromUI(paramIdx, normalizedValue);
     return;
   }
-  if (Parameter* p = getParameterObject(static_cast<ParamID>(paramIdx))) p->setNormalized(normalizedValue);
-  // Outside a gesture of the editor the send is an edit of its own: begin, perform, end.
-  const bool ownEdit = mGestureDepth[static_cast<size_t>(paramIdx)] == 0;
-  const auto id = static_cast<ParamID>(paramIdx);
-  if (ownEdit) CallHost([this, id] { beginEdit(id); });
+  // Inside the editor's gesture on the parameter, or else a gesture of its own around the send and its
+  // reactions.
+  mOutbox.Begin(paramIdx);
   IPlugAPIBase::SendParameterValueFromUI(paramIdx, normalizedValue);
-  if (ownEdit) CallHost([this, id] { endEdit(id); });
+  mOutbox.End(paramIdx);
+  DeliverHostCalls();
 }
 
 void IPlugVST3::OnWrapperIdle()
@@ -322,17 +326,20 @@ void IPlugVST3::OnWrapperIdle()
 void IPlugVST3::FlushControllerSide()
 {
   if (IsAudioThreadNow()) return;
-  DrainAudioThreadSends();
   if (mLatencyRestartPending.exchange(false, std::memory_order_acq_rel)) RestartComponent(kLatencyChanged);
+  DeliverHostCalls();
+}
+
+void IPlugVST3::DeliverHostCalls()
+{
+  if (IsAudioThreadNow() || GetParamGate().IsHeldByThisThread()) return;
+  mOutbox.Deliver();
 }
 
 void IPlugVST3::RestartComponent(int32 flags)
 {
-  CallHost(
-      [this, flags]
-      {
-        if (componentHandler) componentHandler->restartComponent(flags);
-      });
+  mOutbox.Restart(flags);
+  DeliverHostCalls();
 }
 
 void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalizedValue)
@@ -342,57 +349,28 @@ void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalizedValue)
     GetBlockSends().Sent(paramIdx, normalizedValue);
     return;
   }
-  const auto id = static_cast<ParamID>(paramIdx);
-  CallHost([this, id, normalizedValue] { performEdit(id, normalizedValue); });
+  mOutbox.Edit(paramIdx, normalizedValue);
+  DeliverHostCalls();
 }
 
 void IPlugVST3::BeginInformHostOfParamChange(int paramIdx)
 {
-  if (IsAudioThreadNow() || !GetParam(paramIdx)) return;
-  ++mGestureDepth[static_cast<size_t>(paramIdx)];
-  const auto id = static_cast<ParamID>(paramIdx);
-  CallHost([this, id] { beginEdit(id); });
+  if (IsAudioThreadNow()) return;
+  mOutbox.Begin(paramIdx);
+  DeliverHostCalls();
 }
 
 void IPlugVST3::EndInformHostOfParamChange(int paramIdx)
 {
-  if (IsAudioThreadNow() || !GetParam(paramIdx)) return;
-  int& depth = mGestureDepth[static_cast<size_t>(paramIdx)];
-  if (depth > 0) --depth;
-  const auto id = static_cast<ParamID>(paramIdx);
-  CallHost([this, id] { endEdit(id); });
+  if (IsAudioThreadNow()) return;
+  mOutbox.End(paramIdx);
+  DeliverHostCalls();
 }
 
 void IPlugVST3::ReportAudioThreadSends()
 {
-  GetBlockSends().TellAndClear(
-      [this](int paramIdx, double normalizedValue)
-      {
-        AddOutputParamChange(paramIdx, normalizedValue);
-        QueueAudioThreadSend(paramIdx, normalizedValue);
-      });
-}
-
-void IPlugVST3::ReportRecalledValues()
-{
-  // A plain load first: the exchange, a locked instruction, only once a report is pending.
-  if (!OutputParameterChanges() || !mRecallReportPending.load(std::memory_order_relaxed) ||
-      !mRecallReportPending.exchange(false, std::memory_order_acq_rel))
-    return;
-  for (int i = 0; i < NParams(); ++i)
-    AddOutputParamChange(i, GetParam(i)->GetNormalized());
-}
-
-void IPlugVST3::AddOutputParamChange(int paramIdx, double normalizedValue)
-{
-  IParameterChanges* changes = OutputParameterChanges();
-  if (!changes) return;
-  int32 queueIndex = 0;
-  if (IParamValueQueue* queue = changes->addParameterData(static_cast<ParamID>(paramIdx), queueIndex))
-  {
-    int32 pointIndex = 0;
-    queue->addPoint(0, normalizedValue, pointIndex);
-  }
+  GetBlockSends().TellAndClear([this](int paramIdx, double normalizedValue)
+                               { AddOutputParamChange(paramIdx, normalizedValue); });
 }
 
 } // namespace iplug

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <atomic>
-#include <vector>
 
 #include "Config.h"
 #include "IPlugAPIBase.h"
 #include "IPlugVST3_ControllerBase.h"
+#include "IPlugVST3_HostOutbox.h"
 #include "IPlugVST3_Parameter.h"
 #include "IPlugVST3_ProcessorBase.h"
 #include "SingleComponentEffect.h"
@@ -19,10 +19,11 @@ namespace iplug
  * IPlugVST3State (IPlugVST3_State.h).
  *
  * Threads: the host's set-up, activation, state and controller calls run on its calling thread and enter the
- * parameter gate (they may wait); `process` runs on the audio thread and only tries the gate. Calls into the
- * host's component handler are made outside the gate (IPlugAPIBase::CallHost). Sends that a reaction makes
- * on the audio thread never reach the host's edit interfaces: once the block's reactions are done they go
- * into its output parameter changes and, lock-free, to the controller side. */
+ * parameter gate (they may wait); `process` and `setProcessing` only try the gate. Every call into the host's
+ * component handler leaves through one ordered outbox (HostCallOutbox), delivered outside the gate; the
+ * controller side calls none from setParamNormalized and getParamNormalized, which hosts call holding locks
+ * of their own. Sends that a reaction makes on the audio thread never reach the host's edit interfaces: once
+ * the block's reactions are done they go into its output parameter changes. */
 class IPlugVST3 : public IPlugAPIBase,
                   public IPlugVST3ProcessorBase,
                   public IPlugVST3ControllerBase,
@@ -79,9 +80,9 @@ public:
   // --- Platform
   void SetLatency(int latency) override;
   void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
-  /** Controller side: applies what the audio thread handed over and reports a latency change that could not
-   * be reported when it happened. Called by the controller-side entries that may call the host (not by
-   * setParamNormalized/getParamNormalized) and by the editor's idle timer. */
+  /** Controller side: reports a latency change that could not be reported when it happened and makes the
+   * host calls still waiting. Called by the entries that may call the host (not by setParamNormalized,
+   * getParamNormalized or setProcessing) and by the editor's idle timer. */
   void OnWrapperIdle() override;
 
 protected:
@@ -91,19 +92,15 @@ protected:
 
 private:
   void FlushControllerSide();
-  /** restartComponent with the flags, when the host has given a handler; outside the parameter gate. */
+  /** The outbox's calls, made now unless this thread is the audio thread or inside the parameter gate (it
+   * then leaves them to the entry that called it, or to the next one). */
+  void DeliverHostCalls();
   void RestartComponent(Steinberg::int32 flags);
-  /** Audio thread, after the block's reactions: what they sent, to the output parameter changes and the
-   * controller side. */
+  /** Audio thread, after the block's reactions: what they sent, to the output parameter changes. */
   void ReportAudioThreadSends();
-  /** Audio thread: after a controller-side preset recall or a state restore, every parameter's value to the
-   * block's output parameter changes. */
-  void ReportRecalledValues();
-  void AddOutputParamChange(int paramIdx, double normalizedValue);
 
-  std::vector<int> mGestureDepth;                  // per parameter; controller side only
+  HostCallOutbox mOutbox;
   std::atomic<bool> mLatencyRestartPending{false}; // latency changed where the host could not be told
-  std::atomic<bool> mRecallReportPending{false};   // values recalled or restored, not yet told the host
 };
 
 } // namespace iplug

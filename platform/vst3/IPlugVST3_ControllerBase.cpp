@@ -10,6 +10,7 @@ namespace iplug
 
 void IPlugVST3ControllerBase::Initialize(IPlugAPIBase& plug, ParameterContainer& parameters)
 {
+  std::lock_guard<std::mutex> lock(mMutex);
   mParameters = &parameters;
   if (plug.NPresets() > 0)
   {
@@ -27,42 +28,44 @@ void IPlugVST3ControllerBase::Initialize(IPlugAPIBase& plug, ParameterContainer&
 
 bool IPlugVST3ControllerBase::SetParamNormalized(IPlugAPIBase& plug, ParamID tag, ParamValue value)
 {
-  if (tag == kPresetParam)
+  if (tag < static_cast<ParamID>(plug.NParams()))
   {
-    const int idx = static_cast<int>(std::round((plug.NPresets() - 1) * value));
-    return plug.RestorePreset(idx);
+    ParamGateScope gate(plug.GetParamGate());
+    IParam* param = plug.GetParam(static_cast<int>(tag));
+    param->SetNormalized(value);
+    // The editor's controls follow, then OnParamChangeUI; not the processor's reaction.
+    plug.SendParameterValueFromDelegate(static_cast<int>(tag), param->GetNormalized(), true);
+    return false;
   }
-  if (tag >= static_cast<ParamID>(plug.NParams())) return false;
-  ParamGateScope gate(plug.GetParamGate());
-  IParam* param = plug.GetParam(static_cast<int>(tag));
-  param->SetNormalized(value);
-  // The editor's controls follow, then OnParamChangeUI; not the processor's reaction.
-  plug.SendParameterValueFromDelegate(static_cast<int>(tag), param->GetNormalized(), true);
-  return false;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (Parameter* p = WrapperParameter(tag)) p->setNormalized(value);
+  }
+  if (tag != kPresetParam) return false;
+  const int idx = static_cast<int>(std::round((plug.NPresets() - 1) * value));
+  return plug.RestorePreset(idx);
 }
 
-void IPlugVST3ControllerBase::UpdateParams(IPlugAPIBase& plug)
+ParamValue IPlugVST3ControllerBase::GetParamNormalized(IPlugAPIBase& plug, ParamID tag)
 {
-  if (!mParameters) return;
-  for (int i = 0; i < plug.NParams(); ++i)
-    if (Parameter* p = mParameters->getParameter(static_cast<ParamID>(i)))
-      p->setNormalized(plug.GetParam(i)->GetNormalized());
+  if (tag < static_cast<ParamID>(plug.NParams()))
+    return plug.GetParam(static_cast<int>(tag))->GetNormalized();
+  std::lock_guard<std::mutex> lock(mMutex);
+  const Parameter* p = WrapperParameter(tag);
+  return p ? p->getNormalized() : 0.0;
 }
 
-void IPlugVST3ControllerBase::UpdateParams(IPlugAPIBase& plug, ParamValue bypassValue)
+void IPlugVST3ControllerBase::SetBypassValue(ParamValue bypassValue)
 {
-  UpdateParams(plug);
+  std::lock_guard<std::mutex> lock(mMutex);
   if (mBypassParameter) mBypassParameter->setNormalized(bypassValue);
 }
 
-void IPlugVST3ControllerBase::DrainAudioThreadSends()
+Parameter* IPlugVST3ControllerBase::WrapperParameter(ParamID tag) const
 {
-  if (mAudioThreadSends.Empty() || !mParameters) return;
-  std::lock_guard<std::mutex> lock(mDrainMutex);
-  AudioThreadSendQueue::Entry entry;
-  while (mAudioThreadSends.Pop(entry))
-    if (Parameter* p = mParameters->getParameter(static_cast<ParamID>(entry.paramIdx)))
-      p->setNormalized(entry.value);
+  if (tag == kBypassParam) return mBypassParameter;
+  if (tag == kPresetParam) return mPresetParameter;
+  return nullptr;
 }
 
 } // namespace iplug

@@ -4,14 +4,19 @@
 
 #include "IPlugAPIBase.h"
 #include "IPlugVST3_Parameter.h"
-#include "IPlugVST3_SendQueue.h"
 #include "public.sdk/source/vst/vstparameters.h"
 
 namespace iplug
 {
 
 /** The controller side of the VST 3 wrapper: the host-facing parameters and what a host's change of one of
- * them does. Plain C++ on the SDK's parameter container, no COM. */
+ * them does. Plain C++ on the SDK's parameter container, no COM.
+ *
+ * Threads: hosts call the controller from several threads at once. The value of each of the plug-in's own
+ * parameters has one home, its IParam, written inside the parameter gate only: the host reads it there, so
+ * no copy can fall behind or be overwritten by an older value. "Bypass" and "Preset" exist on this side
+ * alone; their values are read and written under a lock of their own, which no call into the host is made
+ * under and the audio thread never takes. */
 class IPlugVST3ControllerBase
 {
 public:
@@ -26,40 +31,32 @@ public:
 
   /** A host's change on the controller side. "Preset" recalls factory preset round((presets - 1) x value)
    * (an index out of range does nothing) and returns true when one was recalled; a plug-in parameter is
-   * stored and only the editor's reaction runs. */
+   * stored and only the editor's reaction runs. The value of "Preset" and "Bypass" is kept. */
   bool SetParamNormalized(IPlugAPIBase& plug, Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue value);
+  /** The value a host reads: a plug-in parameter's own normalised value, or what "Preset" or "Bypass" hold;
+   * 0 for an unknown identifier. */
+  Steinberg::Vst::ParamValue GetParamNormalized(IPlugAPIBase& plug, Steinberg::Vst::ParamID tag);
 
-  /** After a restore or recall: every plug-in parameter's normalised value to its host-facing parameter. */
-  void UpdateParams(IPlugAPIBase& plug);
-  /** The same, and the restored host-bypass value to "Bypass". */
-  void UpdateParams(IPlugAPIBase& plug, Steinberg::Vst::ParamValue bypassValue);
-
-  /** Audio thread: hands a value that the plug-in sent while processing to the controller side. */
-  void QueueAudioThreadSend(int paramIdx, double normalizedValue)
-  {
-    mAudioThreadSends.Push(paramIdx, normalizedValue);
-  }
-  /** Controller side (any thread but the audio thread): applies the queued values to the host-facing
-   * parameters. */
-  void DrainAudioThreadSends();
+  /** After a restore: the restored host-bypass value to "Bypass". */
+  void SetBypassValue(Steinberg::Vst::ParamValue bypassValue);
 
   /** terminate: the container drops the parameters; forget them. */
   void Forget()
   {
+    std::lock_guard<std::mutex> lock(mMutex);
     mParameters = nullptr;
     mBypassParameter = nullptr;
     mPresetParameter = nullptr;
   }
 
-  Steinberg::Vst::Parameter* GetBypassParameter() const { return mBypassParameter; }
-  Steinberg::Vst::Parameter* GetPresetParameter() const { return mPresetParameter; }
-
 private:
-  Steinberg::Vst::ParameterContainer* mParameters = nullptr;
-  Steinberg::Vst::Parameter* mBypassParameter = nullptr; // owned by the container
-  Steinberg::Vst::Parameter* mPresetParameter = nullptr; // owned by the container
-  AudioThreadSendQueue mAudioThreadSends;
-  std::mutex mDrainMutex; // serialises the consumers; the audio thread never takes it
+  /** "Preset" or "Bypass", or null. Caller holds mMutex. */
+  Steinberg::Vst::Parameter* WrapperParameter(Steinberg::Vst::ParamID tag) const;
+
+  std::mutex mMutex;
+  Steinberg::Vst::ParameterContainer* mParameters = nullptr; // by mMutex after Initialize
+  Steinberg::Vst::Parameter* mBypassParameter = nullptr;     // owned by the container
+  Steinberg::Vst::Parameter* mPresetParameter = nullptr;     // owned by the container
 };
 
 } // namespace iplug

@@ -50,14 +50,22 @@ tresult IPlugVST3ProcessorBase::SetupProcessing(IPlugAPIBase& plug, const Proces
   SetSampleRate(setup.sampleRate);
   SetBlockSize(setup.maxSamplesPerBlock);
   OnReset();
+  mResetRequested.store(false, std::memory_order_relaxed);
   return kResultOk;
 }
 
 void IPlugVST3ProcessorBase::SetProcessing(IPlugAPIBase& plug, bool processing)
 {
   if (processing) return;
-  ParamGateScope gate(plug.GetParamGate());
+  ParamGate& gate = plug.GetParamGate();
+  if (!gate.TryEnter())
+  {
+    mResetRequested.store(true, std::memory_order_release);
+    return;
+  }
   OnReset();
+  mResetRequested.store(false, std::memory_order_relaxed);
+  gate.Leave();
 }
 
 void IPlugVST3ProcessorBase::SetInputBusActive(int busIdx, bool active)
@@ -94,6 +102,15 @@ void IPlugVST3ProcessorBase::ProcessParameterChanges(IPlugAPIBase& plug, Process
 {
   if (!mPending.Empty()) mPending.CarryOver(); // left from a block whose gate was taken
 
+  // A restore finished since the last block: what the host changes from here on is newer than it. Plain
+  // loads first: the exchanges, locked instructions, only once something is requested.
+  if (mReportRequested.load(std::memory_order_relaxed) &&
+      mReportRequested.exchange(false, std::memory_order_acq_rel))
+  {
+    mReportWaiting = true;
+    mChangedByHost.fill(false);
+  }
+
   if (IParameterChanges* changes = data.inputParameterChanges)
   {
     const int32 nQueues = changes->getParameterCount();
@@ -113,14 +130,21 @@ void IPlugVST3ProcessorBase::ProcessParameterChanges(IPlugAPIBase& plug, Process
         continue;
       }
       if (id < static_cast<ParamID>(plug.NParams()) && id < static_cast<ParamID>(kMaxParams))
+      {
         mPending.Add(static_cast<int>(id), offset, value);
+        mChangedByHost[id] = true;
+      }
       // "Preset" and anything else: ignored here.
     }
   }
 
-  if (mPending.Empty()) return;
+  const bool reset = mResetRequested.load(std::memory_order_relaxed);
+  const bool report = mReportWaiting && mOutputParamChanges;
+  if (mPending.Empty() && !reset && !report) return;
   ParamGate& gate = plug.GetParamGate();
-  if (!gate.TryEnter()) return; // another thread is reacting: these wait for the next block
+  if (!gate.TryEnter()) return; // another thread is inside: all of this waits for the next block
+
+  if (reset && mResetRequested.exchange(false, std::memory_order_acq_rel)) OnReset();
   // One parameter at a time, stored and then reacted to, in the order the host's changes arrived: a reaction
   // compares with the values the parameters held before the host's later changes, which then overrule it.
   for (int i = 0; i < mPending.Count(); ++i)
@@ -131,7 +155,26 @@ void IPlugVST3ProcessorBase::ProcessParameterChanges(IPlugAPIBase& plug, Process
     plug.OnParamChange(change.paramIdx, kHost, change.sampleOffset);
   }
   mPending.Clear();
+  // The restored values, now that the host's own changes are stored; those the host set keep its value.
+  if (report)
+  {
+    for (int i = 0; i < plug.NParams() && i < kMaxParams; ++i)
+      if (!mChangedByHost[static_cast<size_t>(i)]) AddOutputParamChange(i, plug.GetParam(i)->GetNormalized());
+    mReportWaiting = false;
+  }
   gate.Leave();
+}
+
+void IPlugVST3ProcessorBase::AddOutputParamChange(int paramIdx, double normalizedValue)
+{
+  IParameterChanges* changes = mOutputParamChanges;
+  if (!changes) return;
+  int32 queueIndex = 0;
+  if (IParamValueQueue* queue = changes->addParameterData(static_cast<ParamID>(paramIdx), queueIndex))
+  {
+    int32 pointIndex = 0;
+    queue->addPoint(0, normalizedValue, pointIndex);
+  }
 }
 
 Steinberg::tresult IPlugVST3ProcessorBase::ProcessAudio(ProcessData& data)

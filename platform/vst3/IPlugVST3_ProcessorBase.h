@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -32,14 +33,21 @@ public:
    * number, and a block size whose buffers cannot be allocated, changing nothing then; otherwise allocates
    * the conversion buffers, stores the set-up, sets the sample rate and block size, then OnReset. */
   Steinberg::tresult SetupProcessing(IPlugAPIBase& plug, const Steinberg::Vst::ProcessSetup& setup);
-  /** setProcessing: OnReset when processing is switched off. */
+  /** setProcessing: OnReset when processing is switched off. A host may call it on its processing thread,
+   * which must not wait for the parameter gate: while another thread is inside, the reset is made by the next
+   * processing call that gets in, before its automation and its audio. */
   void SetProcessing(IPlugAPIBase& plug, bool processing);
   /** activateBus for audio input buses: the channels of an input bus count as connected while it is active.
    */
   void SetInputBusActive(int busIdx, bool active);
 
-  /** Audio thread, before the audio of each processing call. */
+  /** Audio thread, before the audio of each processing call: a reset that waited, the host's changes, then
+   * the report of a restore (see RequestRestoreReport). */
   void ProcessParameterChanges(IPlugAPIBase& plug, Steinberg::Vst::ProcessData& data);
+  /** Any thread, after a state restore or preset recall: every parameter's value goes to the output
+   * parameter changes of a later processing call, once the host's changes that arrived since are stored; a
+   * parameter the host changed since keeps the host's value and is not told. */
+  void RequestRestoreReport() { mReportRequested.store(true, std::memory_order_release); }
   /** Audio thread: the engine, its output replaced by the pass-through while the host bypass is on (see
    * ProcessBlockWithHostBypass). Before a processing set-up, or in a sample size other than the one set up,
    * the outputs are silenced and the result says why. */
@@ -65,6 +73,8 @@ protected:
   Steinberg::Vst::IParameterChanges* OutputParameterChanges() const { return mOutputParamChanges; }
   /** What this processing call's reactions sent, to be told to the host after them (audio thread). */
   BlockSends<kMaxParams>& GetBlockSends() { return mBlockSends; }
+  /** Audio thread: a point at the start of the block in the output parameter changes, when there are any. */
+  void AddOutputParamChange(int paramIdx, double normalizedValue);
 
 private:
   /** Host thread: the input channels' connections as one mask for the audio thread. */
@@ -79,6 +89,10 @@ private:
   Steinberg::Vst::IParameterChanges* mOutputParamChanges = nullptr; // audio thread only
   PendingParamChanges<kMaxParams> mPending;                         // audio thread only
   BlockSends<kMaxParams> mBlockSends;                               // audio thread only
+  std::atomic<bool> mResetRequested{false};                         // a reset that could not be made yet
+  std::atomic<bool> mReportRequested{false};                        // a restore not yet taken for report
+  bool mReportWaiting = false;                                      // audio thread only
+  std::array<bool, kMaxParams> mChangedByHost{};                    // since the report waits; audio thread
 };
 
 } // namespace iplug

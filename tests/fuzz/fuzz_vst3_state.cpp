@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   }
 
   // A stream that behaves: the same parameters as restoring its bytes in process, and success exactly when
-  // the values and the host-bypass flag were all there.
+  // the values and the host-bypass flag were all there, or the values alone.
   if (behaviour == Behaviour::kPlain)
   {
     iplug::IByteChunk chunk;
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       const double value = ReadDouble(state, 8 * static_cast<size_t>(i));
       if (value != reference->GetParam(i)->Value()) Fail("differs from the in-process restore", i, value);
     }
-    if ((result == kResultOk) != (streamSize >= 300)) Fail("result", -1, result);
+    if ((result == kResultOk) != (streamSize >= 300 || streamSize == 296)) Fail("result", -1, result);
   }
 
   // The restored plug-in still processes, and its output is a number.

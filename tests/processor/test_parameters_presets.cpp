@@ -64,6 +64,25 @@ TEST(Parameters, ShapesUnitsAndSteps)
   EXPECT_STREQ(plugin->GetParam(kExtSC)->GetDisplayText(1), "External SC");
 }
 
+TEST(Parameters, NormalisedValuesAsTheParameterTakesThem)
+{
+  // What the host is told of a send: limited to 0..1, on the step of an enumerated parameter, the default for
+  // no number, and otherwise the value as sent, without the round trip through an exponential shape.
+  auto plugin = MakeQuorvale();
+  const struct
+  {
+    int paramIdx;
+    double sent, told;
+  } cases[] = {
+      {kHRelease, 1.15, 1.0}, {kHRelease, -0.03, 0.0},         {kMHXover, 0.926462, 0.926462},
+      {kBandMode, 0.37, 0.5}, {kBandMode, 1.3, 1.0},           {kLWidth, std::nan(""), 0.5},
+      {kMHXover, 0.3, 0.3},   {kLRatio, 1.0 / 3.0, 1.0 / 3.0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(plugin->GetParam(c.paramIdx)->LimitNormalized(c.sent), c.told)
+        << plugin->GetParam(c.paramIdx)->GetName() << " " << c.sent;
+}
+
 TEST(Parameters, DisplayTextFollowsTheStep)
 {
   auto plugin = MakeQuorvale();

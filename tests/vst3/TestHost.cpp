@@ -40,6 +40,7 @@ tresult PLUGIN_API HostApplication::getName(String128 name)
 
 tresult ComponentHandler::Record(Event event)
 {
+  if (beforeEvent) beforeEvent(event);
   {
     std::lock_guard<std::mutex> lock(mMutex);
     mEvents.push_back(event);

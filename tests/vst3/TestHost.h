@@ -106,6 +106,9 @@ public:
 
   /** Called on the plug-in's calling thread at each call, after recording it. */
   std::function<void(const Event&)> onEvent;
+  /** Called on the plug-in's calling thread at each call, before recording it: a host whose handler takes a
+   * lock of its own first. */
+  std::function<void(const Event&)> beforeEvent;
 
 private:
   tresult Record(Event event);

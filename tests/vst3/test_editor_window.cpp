@@ -5,9 +5,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <future>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -23,8 +28,9 @@ namespace
 {
 
 // Parameter IDs (the plug-in's parameter indices) and editor positions in points at scale 1.
-constexpr ParamID kBandMode = 0, kBandLink = 1, kLWidth = 4, kMWidth = 5, kHWidth = 6, kLRelease = 13,
-                  kHRelease = 15, kLTrim = 25, kBypass = 28, kBassMono = 30;
+constexpr ParamID kBandMode = 0, kBandLink = 1, kLMXover = 2, kMHXover = 3, kLWidth = 4, kMWidth = 5,
+                  kHWidth = 6, kLRelease = 13, kMRelease = 14, kHRelease = 15, kLTrim = 25, kBypass = 28,
+                  kBassMono = 30, kPresetId = 65537;
 constexpr int kEditorW = 1010, kEditorH = 440;
 
 class EditorWindow : public ::testing::Test
@@ -803,6 +809,212 @@ TEST(EditorLeftAttached, AHostThatUnloadsTheModuleAndKeepsDrawingWithCairo)
         std::exit(editor ? 0 : 7);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+/** Every edit the host saw lies in 0..1 and inside a beginEdit/endEdit pair of its parameter, and every pair
+ * is closed; the number of edits. */
+int ExpectEditsInsideGestures(const std::vector<ComponentHandler::Event>& events)
+{
+  std::map<ParamID, int> depth;
+  int edits = 0;
+  for (size_t i = 0; i < events.size(); ++i)
+  {
+    const ComponentHandler::Event& e = events[i];
+    if (e.kind == ComponentHandler::Event::kBegin) ++depth[e.id];
+    if (e.kind == ComponentHandler::Event::kEnd)
+      EXPECT_GE(--depth[e.id], 0) << "end without begin, param " << e.id;
+    if (e.kind != ComponentHandler::Event::kPerform) continue;
+    ++edits;
+    EXPECT_GT(depth[e.id], 0) << "performEdit outside begin/end, param " << e.id << ", call " << i;
+    EXPECT_TRUE(e.value >= 0.0 && e.value <= 1.0) << "param " << e.id << " told " << e.value;
+  }
+  for (const auto& [id, open] : depth)
+    EXPECT_EQ(open, 0) << "param " << id;
+  return edits;
+}
+
+TEST_F(EditorWindow, LinkedBandsTellTheHostOnlyWhatTheParametersHold)
+{
+  running = false; // this test's blocks only
+  audio.join();
+  // "Relative" linking, restored into the laid-out editor, with the releases at 0.25 / 0.5 / 0.75.
+  auto state = plug.GetState();
+  WriteDouble(state, kBandLink * 8, 1.0);
+  WriteDouble(state, kLRelease * 8, 0.25);
+  WriteDouble(state, kMRelease * 8, 0.5);
+  WriteDouble(state, kHRelease * 8, 0.75);
+  ASSERT_EQ(plug.SetState(state), kResultOk);
+  std::vector<double> in(256, 0.0), outL, outR;
+  ParameterChanges restored;
+  plug.Process(in, in, outL, outR, nullptr, &restored);
+  plug.handler.Take();
+
+  // Host automation of "M-Release" to 0.9 moves the high band by 0.4 as well, to the end of its range: the
+  // host is told 1, what the parameter holds, not the 1.15 asked for.
+  ParameterChanges changes, told;
+  changes.Add(kMRelease, 0.9, 0);
+  plug.Process(in, in, outL, outR, &changes, &told);
+  double h = -1, l = -1;
+  ASSERT_TRUE(told.LastValue(kHRelease, h));
+  ASSERT_TRUE(told.LastValue(kLRelease, l));
+  EXPECT_EQ(h, 1.0);
+  EXPECT_NEAR(l, 0.65, 1e-6);
+  EXPECT_EQ(Value(kHRelease), 1.0);
+
+  // Three wheel steps up on "M-Release" with "H-Release" at its maximum: each edit of "H-Release" is 1.
+  host->MoveTo(694, 188);
+  for (int step = 0; step < 3; ++step)
+  {
+    host->Press(4);
+    host->Release(4);
+    frame->RunFor(30);
+  }
+  frame->RunFor(40);
+  EXPECT_GT(Value(kMRelease), 0.9);
+  const auto events = plug.handler.Take();
+  EXPECT_GT(ExpectEditsInsideGestures(events), 0);
+  int highEdits = 0;
+  for (const auto& e : events)
+    if (e.kind == ComponentHandler::Event::kPerform && e.id == kHRelease)
+    {
+      ++highEdits;
+      EXPECT_EQ(e.value, 1.0);
+    }
+  EXPECT_GT(highEdits, 0);
+  EXPECT_EQ(Value(kHRelease), 1.0);
+}
+
+TEST_F(EditorWindow, WheelStepsAfterAnAudioThreadSendLeaveHostControllerAndProcessorAgreeing)
+{
+  running = false; // this test's blocks only
+  audio.join();
+  // A block at "LMXovr" 2000 Hz sends "MHXovr" 4000 Hz from the audio thread; then eight wheel steps down on
+  // the "MHXovr" knob. The host's last edit, the controller and the processor end at the same value.
+  std::vector<double> in(256, 0.0), outL, outR;
+  ParameterChanges changes, told;
+  changes.Add(kLMXover, plug.controller->plainParamToNormalized(kLMXover, 2000.0), 0);
+  plug.Process(in, in, outL, outR, &changes, &told);
+  double sent = -1;
+  ASSERT_TRUE(told.LastValue(kMHXover, sent));
+  plug.handler.Take();
+  host->MoveTo(48, 97);
+  for (int step = 0; step < 8; ++step)
+  {
+    host->Press(5);
+    host->Release(5);
+  }
+  frame->RunFor(60);
+  const auto events = plug.handler.Take();
+  EXPECT_GT(ExpectEditsInsideGestures(events), 0);
+  double lastEdit = -1;
+  for (const auto& e : events)
+    if (e.kind == ComponentHandler::Event::kPerform && e.id == kMHXover) lastEdit = e.value;
+  const double processor =
+      plug.controller->plainParamToNormalized(kMHXover, ReadDouble(plug.GetState(), kMHXover * 8));
+  EXPECT_LT(processor, sent);
+  EXPECT_NEAR(lastEdit, processor, 1e-12);
+  EXPECT_EQ(Value(kMHXover), processor);
+}
+
+TEST_F(EditorWindow, ARepairOnTheSavingThreadReachesTheHostInsideTheEditorsGesture)
+{
+  // The host's handler takes a lock of the host's own. Its saving thread holds that lock and restores 3
+  // bands at "LMXovr" 2000 / "MHXovr" 3000 Hz, which the plug-in repairs ("MHXovr" 4000 Hz), while the user
+  // presses the "MHXovr" knob, whose beginEdit waits for the lock. The repair's edit reaches the host inside
+  // a beginEdit/endEdit pair all the same.
+  std::recursive_mutex hostLock;
+  std::promise<void> pressed;
+  std::atomic<bool> pressedOnce{false};
+  const auto uiThread = std::this_thread::get_id();
+  plug.handler.beforeEvent = [&](const ComponentHandler::Event& e)
+  {
+    if (e.kind == ComponentHandler::Event::kBegin && e.id == kMHXover &&
+        std::this_thread::get_id() == uiThread && !pressedOnce.exchange(true))
+      pressed.set_value();
+    std::lock_guard<std::recursive_mutex> lock(hostLock);
+  };
+  auto state = plug.GetState();
+  WriteDouble(state, kLMXover * 8, 2000.0);
+  plug.handler.Take();
+
+  tresult restoredResult = kResultFalse;
+  std::thread saving(
+      [&]
+      {
+        std::lock_guard<std::recursive_mutex> lock(hostLock);
+        pressed.get_future().wait_for(std::chrono::seconds(10));
+        restoredResult = plug.SetState(state);
+      });
+  host->MoveTo(48, 97);
+  host->Press();
+  frame->RunFor(30);
+  host->MoveTo(48, 87);
+  frame->RunFor(30);
+  host->Release();
+  frame->RunFor(40);
+  saving.join();
+  plug.handler.beforeEvent = nullptr;
+  frame->RunFor(40);
+
+  EXPECT_TRUE(pressedOnce);
+  EXPECT_EQ(restoredResult, kResultOk);
+  const auto events = plug.handler.Take();
+  EXPECT_GT(ExpectEditsInsideGestures(events), 0);
+  EXPECT_EQ(Value(kMHXover),
+            plug.controller->plainParamToNormalized(kMHXover, ReadDouble(plug.GetState(), kMHXover * 8)));
+}
+
+TEST_F(EditorWindow, GesturesAgainstRestoresProgramChangesAndProcessing)
+{
+  // The editor's gestures on the user-interface thread while the audio thread processes with automation and a
+  // saving thread, holding the host's lock that the handler also takes, restores states (one repaired),
+  // changes programs and reads values back. Run under ThreadSanitizer by the test script: no data race.
+  std::recursive_mutex hostLock;
+  plug.handler.beforeEvent = [&](const ComponentHandler::Event&)
+  { std::lock_guard<std::recursive_mutex> lock(hostLock); };
+  auto repaired = plug.GetState();
+  WriteDouble(repaired, kLMXover * 8, 2000.0);
+  auto linked = plug.GetState();
+  WriteDouble(linked, kBandLink * 8, 1.0);
+  WriteDouble(linked, kHRelease * 8, 0.9);
+
+  std::atomic<bool> stop{false};
+  std::thread saving(
+      [&]
+      {
+        for (int i = 0; !stop; ++i)
+        {
+          {
+            std::lock_guard<std::recursive_mutex> lock(hostLock);
+            if (i % 3 == 0) plug.SetState(repaired);
+            if (i % 3 == 1) plug.SetState(linked);
+            if (i % 3 == 2) plug.controller->setParamNormalized(kPresetId, (i % 9) / 8.0);
+            for (ParamID id = 0; id < 37; ++id)
+              plug.controller->getParamNormalized(id);
+            plug.GetState();
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+      });
+  for (int round = 0; round < 4; ++round)
+  {
+    Drag(48, 97, 48, 67, 5);     // "MHXovr"
+    Drag(694, 188, 694, 158, 5); // "M-Release"
+    host->MoveTo(694, 93);       // "H-Release", by the wheel
+    host->Press(4);
+    host->Release(4);
+    frame->RunFor(20);
+  }
+  stop = true;
+  saving.join();
+  running = false;
+  audio.join();
+  plug.handler.beforeEvent = nullptr;
+  frame->RunFor(40);
+  EXPECT_GT(ExpectEditsInsideGestures(plug.handler.Take()), 0);
+  const auto state = plug.GetState();
+  for (ParamID id = 0; id < 37; ++id)
+    EXPECT_EQ(Value(id), plug.controller->plainParamToNormalized(id, ReadDouble(state, id * 8))) << id;
 }
 
 } // namespace

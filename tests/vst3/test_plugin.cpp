@@ -366,8 +366,7 @@ TEST_F(Vst3Plugin, AutomationOfSeveralParametersInOneBlockIsTakenInTheOrderItArr
       EXPECT_NEAR(told, norm(3, c.mhHz), 1e-12);
     }
     EXPECT_EQ(outChanges.getParameterCount(), c.mhTold ? 1 : 0);
-    EXPECT_NEAR(plug.controller->getParamNormalized(3), c.mhTold ? norm(3, c.mhHz) : ExpNorm(3000, 160, 8000),
-                1e-12); // the controller side has only what the plug-in set itself
+    EXPECT_NEAR(plug.controller->getParamNormalized(3), norm(3, c.mhHz), 1e-12); // the processor's value
     EXPECT_TRUE(plug.handler.Take().empty());
   }
 }

@@ -315,3 +315,24 @@ TEST(Vst3Realtime, ProcessAllocatesLocksAndCallsTheSystemNeverUnderLoad)
       if (!f.systemCallsForbidden) std::printf("(system calls not watched: the filter was refused)\n");
     }
 }
+
+TEST(Vst3Realtime, SetProcessingNeverTakesALockOrAllocates)
+{
+  // A host may switch processing off on its processing thread: the call must not wait for another thread
+  // (the parameter gate is only tried), nor allocate, whether processing was on or not.
+  Plugin plug;
+  plug.Initialize();
+  ASSERT_EQ(plug.Setup(44100.0, kBlock), kResultOk);
+  for (const TBool state : {TBool{0}, TBool{1}, TBool{0}, TBool{0}})
+  {
+    realtime_probe::ResetCounts();
+    allocation_hooks::ResetCounted();
+    {
+      const allocation_hooks::CountingScope allocations;
+      const realtime_probe::WatchedScope watched;
+      EXPECT_EQ(plug.processor->setProcessing(state), kResultOk);
+    }
+    EXPECT_EQ(realtime_probe::LocksTaken(), 0) << "setProcessing(" << int(state) << ")";
+    EXPECT_EQ(allocation_hooks::Counted(), 0) << "setProcessing(" << int(state) << ")";
+  }
+}

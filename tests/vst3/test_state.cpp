@@ -248,13 +248,17 @@ TEST_F(Vst3State, RestoredValuesReachTheHostWithTheNextBlockAndAreNotRestoredTwi
   EXPECT_EQ(position, 0);
   EXPECT_EQ(ReadDouble(plug.GetState(), 4 * 8), 150.0);
 
-  // A restore that reports failure updates nothing on the host's side, and the host is told nothing.
+  // A restore cut short reports failure, and the host is told what it applied all the same: the values up
+  // to the cut and the reactions' consequences.
   auto cut = StateWith(state, {{4, 60.0}});
-  cut.resize(296);
+  cut.resize(40);
   EXPECT_EQ(plug.SetState(cut), kResultFalse);
-  ParameterChanges none;
-  plug.Process(in, in, outL, outR, nullptr, &none);
-  EXPECT_EQ(none.getParameterCount(), 0);
+  ParameterChanges applied;
+  plug.Process(in, in, outL, outR, nullptr, &applied);
+  EXPECT_EQ(applied.getParameterCount(), 37);
+  double lWidth = -1;
+  EXPECT_TRUE(applied.LastValue(4, lWidth));
+  EXPECT_EQ(lWidth, plug.controller->plainParamToNormalized(4, 60.0));
   EXPECT_TRUE(plug.handler.Take().empty());
 }
 
@@ -279,11 +283,12 @@ TEST_F(Vst3State, RestoringAnUnchangedStateStillRunsTheReactions)
   EXPECT_EQ(plug.GetState(), state);
 }
 
-TEST_F(Vst3State, ShortChunkRestoresUpToTheCutAndReportsFalse)
+TEST_F(Vst3State, ShortChunkRestoresUpToTheCutReportsFalseAndTellsTheHostWhatItApplied)
 {
   auto base = plug.GetState();
   WriteDouble(base, 36 * 8, 2.0); // IO Trim
   WriteDouble(base, 12 * 8, 1.0); // H-Limiter "Out"
+  base[296] = 1;                  // host bypass on
   ASSERT_EQ(plug.SetState(base), kResultOk);
   const double ioTrimNorm = plug.controller->getParamNormalized(36);
 
@@ -295,19 +300,37 @@ TEST_F(Vst3State, ShortChunkRestoresUpToTheCutAndReportsFalse)
   EXPECT_EQ(ReadDouble(back, 32), 150.0);   // before the cut: stored value
   EXPECT_EQ(ReadDouble(back, 12 * 8), 0.0); // at the cut: 0 clamped into range
   EXPECT_EQ(ReadDouble(back, 36 * 8), 2.0); // after the cut: kept
-  // No host-facing update.
-  EXPECT_EQ(plug.controller->getParamNormalized(4), 0.5);
+  EXPECT_EQ(back.at(296), 1);               // the host bypass, whose flag never came: kept
+  // The host-facing side has what was applied.
+  EXPECT_EQ(plug.controller->getParamNormalized(4), 0.75);
+  EXPECT_EQ(plug.controller->getParamNormalized(12), 0.0);
   EXPECT_EQ(plug.controller->getParamNormalized(36), ioTrimNorm);
+  EXPECT_EQ(plug.controller->getParamNormalized(kBypassId), 1.0);
 }
 
-TEST_F(Vst3State, StreamWithoutTheFlagIsRestoredButReportsFalse)
+TEST_F(Vst3State, ValuesWithoutTheFlagAreACompleteStateWithTheHostBypassOff)
 {
+  // A preset file may hold the 296 bytes of values alone: restored in full, reported, the host bypass off.
+  ASSERT_EQ(plug.Setup(44100.0), kResultOk);
   auto state = plug.GetState();
+  state[296] = 1;
+  ASSERT_EQ(plug.SetState(state), kResultOk);
   WriteDouble(state, 32, 40.0); // L-Width
   state.resize(296);
-  EXPECT_EQ(plug.SetState(state), kResultFalse);
-  EXPECT_EQ(ReadDouble(plug.GetState(), 32), 40.0);
-  EXPECT_EQ(plug.controller->getParamNormalized(4), 0.5); // no host-facing update
+  EXPECT_EQ(plug.SetState(state), kResultOk);
+  const auto back = plug.GetState();
+  EXPECT_EQ(ReadDouble(back, 32), 40.0);
+  EXPECT_EQ(back.at(296), 0);
+  EXPECT_EQ(plug.controller->getParamNormalized(4), 0.2);
+  EXPECT_EQ(plug.controller->getParamNormalized(kBypassId), 0.0);
+  const std::vector<double> in(64, 0.0);
+  std::vector<double> outL, outR;
+  ParameterChanges told;
+  plug.Process(in, in, outL, outR, nullptr, &told);
+  EXPECT_EQ(told.getParameterCount(), 37);
+  double lWidth = -1;
+  EXPECT_TRUE(told.LastValue(4, lWidth));
+  EXPECT_EQ(lWidth, 0.2);
 }
 
 TEST_F(Vst3State, RestoredHostBypassReachesBothSides)

@@ -3,14 +3,16 @@
 
 #include <cstring>
 #include <future>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "IPlugVST3_BlockSends.h"
 #include "IPlugVST3_Buffers.h"
+#include "IPlugVST3_HostOutbox.h"
 #include "IPlugVST3_PendingChanges.h"
 #include "IPlugVST3_ProcessorBase.h"
-#include "IPlugVST3_SendQueue.h"
 #include "IPlugVST3_State.h"
 #include "PluginFactory.h"
 #include "TestHost.h"
@@ -157,20 +159,67 @@ TEST(Vst3Parts, AutomationIsStoredAndReactedToInArrivalOrderAndWaitsWhileTheGate
   EXPECT_EQ(plug.reactions, (std::vector<Reaction>{{2, 0, {0.25, 0.5, 0.75}}, {0, 1, {0.5, 0.5, 0.75}}}));
 }
 
-TEST(Vst3Parts, SendQueueIsFifoAndRefusesWhenFull)
+TEST(Vst3Parts, HostOutboxKeepsEveryEditInsideAGestureAndOneOrderAcrossThreads)
 {
-  iplug::AudioThreadSendQueue queue;
-  EXPECT_TRUE(queue.Empty());
-  for (size_t i = 0; i < iplug::AudioThreadSendQueue::kCapacity; ++i)
-    ASSERT_TRUE(queue.Push(static_cast<int>(i), 0.5));
-  EXPECT_FALSE(queue.Push(-1, 0.0));
-  iplug::AudioThreadSendQueue::Entry e;
-  for (size_t i = 0; i < iplug::AudioThreadSendQueue::kCapacity; ++i)
+  using Event = testhost::ComponentHandler::Event;
+  testhost::ComponentHandler handler;
+  iplug::HostCallOutbox outbox(4);
+  outbox.SetHandler(&handler);
+  auto kinds = [](const std::vector<Event>& events)
   {
-    ASSERT_TRUE(queue.Pop(e));
-    EXPECT_EQ(e.paramIdx, static_cast<int>(i));
-  }
-  EXPECT_FALSE(queue.Pop(e));
+    std::string text;
+    for (const Event& e : events)
+      text += std::string(e.kind == Event::kBegin     ? "b"
+                          : e.kind == Event::kPerform ? "p"
+                          : e.kind == Event::kEnd     ? "e"
+                                                      : "r") +
+              std::to_string(e.id) + " ";
+    return text;
+  };
+
+  // An edit outside a gesture is one of its own; values beyond 0..1 reach the host limited.
+  outbox.Edit(2, 1.15);
+  outbox.Deliver();
+  auto events = handler.Take();
+  EXPECT_EQ(kinds(events), "b2 p2 e2 ");
+  EXPECT_EQ(events[1].value, 1.0);
+
+  // Gestures that overlap, from any thread, make one pair; an end with none open and unknown parameters
+  // post nothing.
+  outbox.Begin(1);
+  outbox.Edit(1, 0.25);
+  outbox.Begin(1);
+  outbox.Edit(1, -0.5);
+  outbox.End(1);
+  outbox.End(1);
+  outbox.End(1);
+  outbox.Edit(7, 0.5);
+  outbox.Restart(4);
+  outbox.Deliver();
+  events = handler.Take();
+  EXPECT_EQ(kinds(events), "b1 p1 p1 e1 r0 ");
+  EXPECT_EQ(events[2].value, 0.0);
+
+  // While one thread is in the host, another's calls wait for it instead of overtaking it or waiting.
+  std::promise<void> inHost, released;
+  std::shared_future<void> release = released.get_future().share();
+  bool first = true;
+  handler.onEvent = [&](const Event&)
+  {
+    if (!std::exchange(first, false)) return;
+    inHost.set_value();
+    release.wait();
+  };
+  outbox.Begin(3);
+  std::thread delivering([&] { outbox.Deliver(); });
+  inHost.get_future().wait();
+  outbox.Edit(3, 0.5);
+  outbox.End(3);
+  outbox.Deliver(); // returns at once: the other thread delivers these after its own
+  released.set_value();
+  delivering.join();
+  handler.onEvent = nullptr;
+  EXPECT_EQ(kinds(handler.Take()), "b3 p3 e3 ");
 }
 
 TEST(Vst3Parts, StateBlocksOf128BytesWithWaveLabsFailingReads)
