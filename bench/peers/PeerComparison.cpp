@@ -1,7 +1,8 @@
 // Times Quorvale's VST 3 bundle and two free LV2 peers from Debian's calf-plugins on the same signal, in one
 // run: Calf Multiband Enhancer (a multiband stereo-width tool, the closest peer) and Calf Stereo Tools (a
 // one-band widener). For each block size every plug-in gets an untimed warm-up pass, then rounds of timed
-// passes, the plug-ins' order reversed every other round so that a drift of the machine falls on all alike.
+// passes taken in turn, one plug-in after the other, their order reversed every other round, so that a
+// drift of the machine's load falls on all alike.
 // A pass's cost is the calling thread's CPU time divided by the frames; the table gives each plug-in's
 // median over all its passes and Quorvale's divided by the closest peer's (below 1: Quorvale is cheaper).
 #include <sched.h>
@@ -205,12 +206,12 @@ int Run(const Options& options)
       WarmUp(*plugin, signal, block);
     std::vector<std::vector<double>> costs(plugins.size());
     for (int round = 0; round < options.rounds; ++round)
-      for (size_t k = 0; k < plugins.size(); ++k)
-      {
-        const size_t p = round % 2 ? plugins.size() - 1 - k : k;
-        for (int pass = 0; pass < options.passes; ++pass)
+      for (int pass = 0; pass < options.passes; ++pass)
+        for (size_t k = 0; k < plugins.size(); ++k)
+        {
+          const size_t p = round % 2 ? plugins.size() - 1 - k : k;
           costs[p].push_back(Pass(*plugins[p], signal, block));
-      }
+        }
     const double ours = Median(costs[0]), closest = Median(costs[1]), oneBand = Median(costs[2]);
     std::printf("| %d | %.1f | %.1f | %.1f | %.3f |\n", block, ours, closest, oneBand, ours / closest);
     std::fflush(stdout);
