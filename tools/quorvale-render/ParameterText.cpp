@@ -128,9 +128,10 @@ double ParseEnumerated(const ParamDefinition& def, const std::string& text)
   }
   else if (const auto index = IndexIn(text, def.nItems))
     return *index;
-  throw RenderError(
-      "\"" + text + "\" is not a setting of " + def.name + "; its settings are " + ItemList(def) +
-      (numbered ? " (or the number one begins with)" : " (or 0 to " + std::to_string(def.nItems - 1) + ")"));
+  throw RenderError("\"" + text + "\" is not a setting of " + def.name + "; its settings are " +
+                    ItemList(def) +
+                    (numbered ? " (or the number an item begins with)"
+                              : " (or 0 to " + std::to_string(def.nItems - 1) + ")"));
 }
 
 double ParseContinuous(const ParamDefinition& def, const std::string& text)

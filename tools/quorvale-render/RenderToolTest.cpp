@@ -448,7 +448,7 @@ TEST_F(RenderTool, NumberedListItemsAreNamedByTheirNumber)
       {"#Bands=1", 0, "Settings: #Bands=1-Band"},
       {"#Bands=2", 0, "Settings: #Bands=2-Bands"},
       {"#Bands=3", 0, "Settings: all at their defaults"}, // 3-Bands
-      {"#Bands=0", 1, "\"1-Band\" (or the number one begins with)"},
+      {"#Bands=0", 1, "\"1-Band\" (or the number an item begins with)"},
       {"Bass Mono=1", 0, "Settings: Bass Mono=Out"},
       {"Bass Mono=2", 1, "(or 0 to 1)"},
   };
