@@ -62,6 +62,8 @@ public:
 
 /** Decodes a PNG file into straight RGBA; false when it cannot be read. */
 bool DecodePNGFile(const std::string& path, PixelImage& out);
+/** Straight RGBA as the bytes of an 8-bit RGBA PNG; empty for an empty image. */
+std::vector<unsigned char> EncodePNG(const PixelImage& image);
 /** Writes straight RGBA as an 8-bit RGBA PNG; false when the file cannot be written. */
 bool WritePNGFile(const std::string& path, const PixelImage& image);
 

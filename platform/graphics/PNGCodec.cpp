@@ -29,6 +29,21 @@ bool DecodePNGFile(const std::string& path, PixelImage& out)
   return true;
 }
 
+std::vector<unsigned char> EncodePNG(const PixelImage& image)
+{
+  std::vector<unsigned char> png;
+  if (image.width <= 0 || image.height <= 0) return png;
+  const auto append = [](void* context, void* data, int size)
+  {
+    auto* bytes = static_cast<unsigned char*>(data);
+    static_cast<std::vector<unsigned char>*>(context)->insert(
+        static_cast<std::vector<unsigned char>*>(context)->end(), bytes, bytes + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4))
+    png.clear();
+  return png;
+}
+
 bool WritePNGFile(const std::string& path, const PixelImage& image)
 {
   if (image.width <= 0 || image.height <= 0) return false;

@@ -68,7 +68,7 @@ int Run(int argc, char** argv)
     left[static_cast<size_t>(i)] = bass + bassSide + chordL + tick * (1.0 - tickPan) + swell;
     right[static_cast<size_t>(i)] = bass - bassSide + chordR + tick * tickPan - swell;
   }
-  SoundFileWriter output(path, kRate);
+  SoundFileWriter output(path, kRate, frames);
   output.Write(left.data(), right.data(), frames);
   output.Commit();
   std::printf("Wrote the demo signal \"%s\": %.1f s of stereo at %d Hz\n", path.c_str(), kSeconds, kRate);

@@ -57,7 +57,10 @@ options:
   --preset NAME|INDEX   start from a factory preset (name or number)
   --set "NAME=VALUE"    set a parameter, after the preset; repeatable. NAME as the host sees it
                         ("L-Width", "#Bands", ...); VALUE a number in the parameter's unit, with or
-                        without the unit ("150", "150%"), or an item text ("#Bands=2-Bands")
+                        without the unit ("150", "150%"), or an item text ("#Bands=2-Bands"). Where
+                        a list's items begin with numbers, a number names the item that begins with it
+                        ("#Bands=1" is "1-Band"); in other lists it is the item's place, from 0
+                        ("Bass Mono=1" is "Out")
   --sidechain FILE      feed FILE to the side-chain input (connected); used with "ExtSC=External SC"
   --block N             samples per block, 1 to 65536 (default 512)
   --raw                 keep the plug-in's latency: one output sample per input sample, as produced.

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
+#include <string>
 
 #include "IPluginBase.h"
 #include "Parameters.h"
@@ -93,14 +95,43 @@ int FindParameter(const std::string& name)
   throw RenderError("unknown parameter \"" + name + "\"; the parameters are: " + names);
 }
 
+// The number an item begins with ("1-Band": 1), if it begins with one.
+std::optional<int> LeadingNumber(const char* item)
+{
+  int number = -1;
+  const char* const end = item + std::char_traits<char>::length(item);
+  const auto [next, error] = std::from_chars(item, end, number);
+  if (error != std::errc() || next == item) return std::nullopt;
+  return number;
+}
+
+// A list whose items all begin with a number ("3-Bands | 2-Bands | 1-Band"): there a typed number means the
+// item that begins with it, since reading it as a position would give another item.
+bool IsNumberedList(const ParamDefinition& def)
+{
+  for (int i = 0; i < def.nItems; ++i)
+    if (!LeadingNumber(def.items[static_cast<size_t>(i)])) return false;
+  return true;
+}
+
 double ParseEnumerated(const ParamDefinition& def, const std::string& text)
 {
   const int item = FindByName(
       def.nItems, [&](int i) { return def.items[static_cast<size_t>(i)]; }, text);
   if (item >= 0) return item;
-  if (const auto index = IndexIn(text, def.nItems)) return *index;
+  const bool numbered = IsNumberedList(def);
+  if (numbered)
+  {
+    if (const auto number = IndexIn(text, std::numeric_limits<int>::max()))
+      for (int i = 0; i < def.nItems; ++i)
+        if (LeadingNumber(def.items[static_cast<size_t>(i)]) == number) return i;
+  }
+  else if (const auto index = IndexIn(text, def.nItems))
+    return *index;
   throw RenderError("\"" + text + "\" is not a setting of " + def.name + "; its settings are " +
-                    ItemList(def) + " (or 0 to " + std::to_string(def.nItems - 1) + ")");
+                    ItemList(def) +
+                    (numbered ? " (or the number an item begins with)"
+                              : " (or 0 to " + std::to_string(def.nItems - 1) + ")"));
 }
 
 double ParseContinuous(const ParamDefinition& def, const std::string& text)

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -84,8 +88,10 @@ protected:
   {
     const fs::path errors = mDir / "stderr.txt";
     const fs::path output = mDir / "stdout.txt";
-    const std::string command = "cd " + Quoted(mDir) + " && " + prelude + " " + std::string(program) + " " +
-                                args + " 2>" + errors.string() + " >" + output.string();
+    // Waits for what the prelude started in the background (a FIFO's reader) before returning.
+    const std::string command = "cd " + Quoted(mDir) + " && { " + prelude + " " + std::string(program) + " " +
+                                args + " 2>" + errors.string() + " >" + output.string() +
+                                "; status=$?; wait; exit $status; }";
     const int status = std::system(command.c_str());
     mErrors = Bytes(errors);
     mOutput = Bytes(output);
@@ -118,6 +124,22 @@ protected:
   std::string mErrors;
   std::string mOutput;
 };
+
+bool IsCharacterDevice(const fs::path& path)
+{
+  struct stat info
+  {
+  };
+  return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+uint32_t LittleEndian(const std::string& bytes, size_t at, int size)
+{
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+  return value;
+}
 
 // Limiters and bass mono out: the plug-in passes the signal, delayed by its 500-sample latency at 48 kHz.
 const std::string kNeutral =
@@ -335,6 +357,120 @@ TEST_F(RenderTool, HostileSamplesGiveFiniteOutputAndMeters)
   EXPECT_NE(mOutput.find("correlation"), std::string::npos) << mOutput;
   EXPECT_EQ(mOutput.find("nan"), std::string::npos) << mOutput;
   EXPECT_EQ(mOutput.find("inf"), std::string::npos) << mOutput;
+}
+
+// A device or FIFO given as the output is written in place: renaming over it would leave a regular file
+// where the system's node was. Only root may make device nodes: without them only the FIFO is checked.
+TEST_F(RenderTool, DevicesAndFifosAreWrittenInPlace)
+{
+  const bool nodes = ::mknod(At("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                     ::mknod(At("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+  ASSERT_EQ(::mkfifo(At("fifo").c_str(), 0600), 0);
+  fs::create_directory(At("folder"));
+  const struct
+  {
+    const char* program;
+    std::string args;
+  } tools[] = {{QUORVALE_RENDER, "in.wav "}, {QUORVALE_DEMO_SIGNAL, ""}};
+  for (const auto& tool : tools)
+  {
+    ASSERT_EQ(RunProgram(tool.program, tool.args + "out.wav"), 0) << mErrors;
+    const std::string expected = Bytes(Out());
+    fs::remove(Out());
+
+    ASSERT_EQ(RunProgram(tool.program, tool.args + "fifo", "timeout 60 cat fifo > got.wav &"), 0) << mErrors;
+    EXPECT_TRUE(fs::is_fifo(At("fifo"))) << tool.program;
+    EXPECT_TRUE(Bytes(At("got.wav")) == expected) << tool.program;
+    fs::remove(At("got.wav"));
+
+    EXPECT_EQ(RunProgram(tool.program, tool.args + "folder"), 1) << tool.program;
+    EXPECT_NE(mErrors.find("it is a folder"), std::string::npos) << mErrors;
+    EXPECT_TRUE(fs::is_directory(At("folder"))) << tool.program;
+
+    if (!nodes) continue;
+    EXPECT_EQ(RunProgram(tool.program, tool.args + "null"), 0) << tool.program << ": " << mErrors;
+    EXPECT_TRUE(IsCharacterDevice(At("null"))) << tool.program;
+    EXPECT_EQ(RunProgram(tool.program, tool.args + "full"), 1) << tool.program;
+    EXPECT_NE(mErrors.find("No space left on device"), std::string::npos) << mErrors;
+    EXPECT_EQ(std::count(mErrors.begin(), mErrors.end(), '\n'), 1) << mErrors;
+    EXPECT_TRUE(IsCharacterDevice(At("full"))) << tool.program;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"fifo", "folder", "full", "in.wav", "null"}))
+        << tool.program;
+  }
+  if (!nodes) GTEST_SKIP() << "mknod is refused here (not root): the device nodes were not tried";
+}
+
+// The header of floating-point WAV that readers expect: the format chunk with its extension size (18 bytes)
+// and a fact chunk with the frame count; or the extensible format.
+TEST_F(RenderTool, OutputHasTheFloatHeaderReadersExpect)
+{
+  for (const auto& [program, args] :
+       {std::pair{QUORVALE_RENDER, "in.wav out.wav"}, std::pair{QUORVALE_DEMO_SIGNAL, "out.wav"}})
+  {
+    ASSERT_EQ(RunProgram(program, args), 0) << mErrors;
+    const std::string bytes = Bytes(Out());
+    ASSERT_GT(bytes.size(), 12u);
+    ASSERT_EQ(bytes.substr(0, 4) + bytes.substr(8, 4), "RIFFWAVE");
+    EXPECT_EQ(LittleEndian(bytes, 4, 4), bytes.size() - 8);
+    uint32_t formatSize = 0, format = 0, factFrames = 0, dataSize = 0;
+    bool fact = false;
+    for (size_t at = 12; at + 8 <= bytes.size() && !dataSize;)
+    {
+      const std::string tag = bytes.substr(at, 4);
+      const uint32_t size = LittleEndian(bytes, at + 4, 4);
+      if (tag == "fmt ") formatSize = size, format = LittleEndian(bytes, at + 8, 2);
+      if (tag == "fact") fact = true, factFrames = LittleEndian(bytes, at + 8, 4);
+      if (tag == "data") dataSize = size;
+      at += 8 + size + size % 2;
+    }
+    EXPECT_TRUE((format == 3 && formatSize == 18) || (format == 0xFFFE && formatSize == 40))
+        << program << ": format " << format << ", " << formatSize << " bytes";
+    EXPECT_TRUE(fact || format == 0xFFFE) << program;
+    const Audio out = ReadAudio(Out());
+    EXPECT_EQ(dataSize, out.Frames() * 8) << program;
+    if (fact)
+    {
+      EXPECT_EQ(factFrames, out.Frames()) << program;
+    }
+  }
+}
+
+// A list whose items begin with numbers takes a number as the item that begins with it; other lists take
+// the item's place.
+TEST_F(RenderTool, NumberedListItemsAreNamedByTheirNumber)
+{
+  const struct
+  {
+    const char* set;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"#Bands=1", 0, "Settings: #Bands=1-Band"},
+      {"#Bands=2", 0, "Settings: #Bands=2-Bands"},
+      {"#Bands=3", 0, "Settings: all at their defaults"}, // 3-Bands
+      {"#Bands=0", 1, "\"1-Band\" (or the number an item begins with)"},
+      {"Bass Mono=1", 0, "Settings: Bass Mono=Out"},
+      {"Bass Mono=2", 1, "(or 0 to 1)"},
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(Run("--set '" + std::string(c.set) + "' in.wav out.wav"), c.status) << c.set << ": " << mErrors;
+    EXPECT_NE((c.status ? mErrors : mOutput).find(c.said), std::string::npos)
+        << c.set << ": " << mOutput << mErrors;
+  }
+  EXPECT_EQ(RunProgram(QUORVALE_RENDER, "--help"), 0);
+  EXPECT_NE(mOutput.find("\"#Bands=1\" is \"1-Band\""), std::string::npos) << mOutput;
+}
+
+TEST_F(RenderTool, SideChainThatIsNotUsedIsNoticed)
+{
+  WriteAudio(At("sc.wav"), 48000, 2, 6000);
+  ASSERT_EQ(Run("--sidechain sc.wav in.wav out.wav"), 0) << mErrors;
+  EXPECT_NE(mErrors.find("\"sc.wav\" is not used while \"ExtSC\" is \"Normal\""), std::string::npos)
+      << mErrors;
+  EXPECT_EQ(std::count(mErrors.begin(), mErrors.end(), '\n'), 1) << mErrors;
+  ASSERT_EQ(Run("--set 'ExtSC=External SC' --sidechain sc.wav in.wav out.wav"), 0) << mErrors;
+  EXPECT_EQ(mErrors, "");
 }
 
 } // namespace

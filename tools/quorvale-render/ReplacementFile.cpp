@@ -35,6 +35,11 @@ void ArmCleanup(const std::string& path)
   gPending = 1;
   for (const int signal : kInterruptions)
   {
+    // A signal the caller ignores (nohup, an ignored XFSZ that turns into a failed write) stays ignored.
+    struct sigaction current
+    {
+    };
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
     struct sigaction action
     {
     };

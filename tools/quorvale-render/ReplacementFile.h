@@ -5,7 +5,8 @@
 /** The file that will replace the one at a path: created beside it under a unique hidden name, so the final
  * rename stays within one file system, and put in place only by Commit(). Until then the existing file is
  * untouched; an uncommitted replacement is removed by the destructor, and by an interrupting signal (INT,
- * TERM, HUP, XFSZ) before the process ends. One replacement at a time per process. */
+ * TERM, HUP, XFSZ; one the process ignores stays ignored) before the process ends. One replacement at a time
+ * per process. */
 class ReplacementFile
 {
 public:

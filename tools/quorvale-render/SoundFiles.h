@@ -2,11 +2,12 @@
 
 #include <sndfile.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-class ReplacementFile;
+class OutputFile;
 
 /** A sound file read block by block as a stereo pair; a mono file gives the same samples on both sides. */
 class SoundFileReader
@@ -33,14 +34,16 @@ private:
   std::vector<double> mInterleaved;
 };
 
-/** A 32-bit float WAV file written under a temporary name and put in place by Commit(); a writer that is
- * never committed removes what it wrote, so a failed or interrupted render leaves no partial file and the
- * file that was there before untouched. */
+/** A stereo 32-bit float WAV file, written through an OutputFile: a file is written under a temporary name
+ * and put in place by Commit(), so a failed or interrupted render leaves no partial file and the file that
+ * was there before untouched; a device or FIFO is written in place. The header is the one readers expect of
+ * floating-point samples: an 18-byte format chunk followed by a fact chunk. */
 class SoundFileWriter
 {
 public:
-  /** Throws RenderError when the file cannot be created. */
-  SoundFileWriter(const std::string& path, int sampleRate);
+  /** expectedFrames goes into the header of an output that cannot be rewound (a FIFO); any other output's
+   * header gets the frames written. Throws RenderError when the file cannot be created. */
+  SoundFileWriter(const std::string& path, int sampleRate, int64_t expectedFrames);
   ~SoundFileWriter();
   SoundFileWriter(const SoundFileWriter&) = delete;
   SoundFileWriter& operator=(const SoundFileWriter&) = delete;
@@ -49,8 +52,10 @@ public:
   void Commit();
 
 private:
-  std::string mPath;
-  std::unique_ptr<ReplacementFile> mReplacement;
-  SNDFILE* mFile = nullptr;
-  std::vector<float> mInterleaved;
+  void Flush();
+
+  std::unique_ptr<OutputFile> mOutput;
+  int mSampleRate;
+  int64_t mFrames = 0;
+  std::vector<unsigned char> mPending;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Options.h"
+#include "OutputFile.h"
 #include "ParameterText.h"
 #include "Render.h"
 #include "RenderError.h"
@@ -74,6 +75,7 @@ int Run(int argc, char** argv)
 
   // Everything that can be refused is checked before the output file is created.
   RefuseOutputOverSource(options);
+  CheckOutputPath(options.output);
   const StartingPoint start = CreatePlugin("quorvale-render", options.preset, options.settings);
   Quorvale* const plug = start.plug.get();
 
@@ -85,12 +87,15 @@ int Run(int argc, char** argv)
   ApplyPresetAndSettings(start, SettingRoute::kFromEditor);
   if (plug->GetParam(kExtSC)->Value() != 0.0 && !sideChain)
     Notice("\"ExtSC\" is on without --sidechain: the limiters follow the input itself");
+  if (plug->GetParam(kExtSC)->Value() == 0.0 && sideChain)
+    Notice("the side chain \"" + *options.sideChain +
+           "\" is not used while \"ExtSC\" is \"Normal\"; --set \"ExtSC=External SC\" uses it");
 
   plug->SetupProcessing(input.SampleRate(), options.blockSize);
   plug->SetActive(true);
   plug->SetSideChainConnected(sideChain != nullptr);
 
-  SoundFileWriter output(options.output, input.SampleRate());
+  SoundFileWriter output(options.output, input.SampleRate(), input.Frames());
   const RenderReport report =
       RenderFile(*plug, input, sideChain.get(), output, options.blockSize, options.raw);
   output.Commit();

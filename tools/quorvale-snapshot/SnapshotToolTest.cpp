@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,15 +36,18 @@ protected:
 
   fs::path At(const char* name) const { return mDir / name; }
 
-  int Run(const std::string& args)
+  /** Runs the tool in the test's folder after the shell commands in prelude. */
+  int Run(const std::string& args, const std::string& prelude = "")
   {
     const fs::path errors = mDir / "stderr.txt";
     const fs::path output = mDir / "stdout.txt";
-    const std::string command =
-        std::string(QUORVALE_SNAPSHOT) + " " + args + " 2>" + errors.string() + " >" + output.string();
+    const std::string command = "cd '" + mDir.string() + "' && " + prelude + " " + QUORVALE_SNAPSHOT + " " +
+                                args + " 2>" + errors.string() + " >" + output.string();
     const int status = std::system(command.c_str());
     mErrors = Text(errors);
     mOutput = Text(output);
+    fs::remove(errors);
+    fs::remove(output);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -71,6 +76,16 @@ protected:
     }
     sf_writef_float(file, samples.data(), 24000);
     sf_close(file);
+  }
+
+  /** The names in the test's folder. */
+  std::vector<std::string> Files() const
+  {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(mDir))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   fs::path mDir;
@@ -166,6 +181,74 @@ TEST_F(SnapshotTool, RefusesWhatItCannotDoAndWritesNothing)
     EXPECT_EQ(mOutput.rfind("usage: quorvale-snapshot", 0), 0u) << help << "\n" << mOutput;
     EXPECT_EQ(mErrors, "") << help;
     EXPECT_FALSE(fs::exists(At("out.png"))) << help;
+  }
+}
+
+// The audio being read is never the picture's output, however it is named; nor is any other file that is
+// not a picture, unless the user says so.
+TEST_F(SnapshotTool, OutputThatIsTheAudioOrNotAPictureIsRefused)
+{
+  WriteWideNoise(At("rec.wav"));
+  fs::create_directory(At("sub"));
+  fs::create_hard_link(At("rec.wav"), At("hard.wav"));
+  fs::create_symlink(At("rec.wav"), At("sub/link.wav"));
+  const std::string original = Text(At("rec.wav"));
+  const struct
+  {
+    const char* args;
+    const char* says;
+  } cases[] = {
+      {"--audio rec.wav rec.wav", "is the --audio file"},
+      {"--audio rec.wav ./sub/../rec.wav", "is the --audio file"},
+      {"--audio rec.wav hard.wav", "is the --audio file"},
+      {"--audio sub/link.wav rec.wav", "is the --audio file"},
+      {"--audio rec.wav sub/link.wav", "is the --audio file"},
+      {"--force --audio rec.wav rec.wav", "is the --audio file"},
+      {"rec.wav", "is not a PNG picture"},
+      {"--audio hard.wav sub/link.wav", "is the --audio file"},
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_EQ(Run(c.args), 1) << c.args;
+    EXPECT_NE(mErrors.find(c.says), std::string::npos) << c.args << "\n" << mErrors;
+    EXPECT_EQ(mOutput, "") << c.args;
+    EXPECT_TRUE(Text(At("rec.wav")) == original) << c.args;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"hard.wav", "rec.wav", "sub"})) << c.args;
+  }
+  // Asked for, the file gives way to the picture; an existing picture is replaced without asking.
+  std::ofstream(At("notes.txt")) << "notes";
+  ASSERT_EQ(Run("--force notes.txt"), 0) << mErrors;
+  EXPECT_EQ(Load(At("notes.txt")).width, 1010);
+  ASSERT_EQ(Run("--scale 1.5 notes.txt"), 0) << mErrors;
+  EXPECT_EQ(Load(At("notes.txt")).width, 1515);
+}
+
+// A write that fails (a full disk, a file-size limit) is reported in one line with status 1, and the
+// picture that was there stays whole. A device is written in place, never replaced.
+TEST_F(SnapshotTool, FailedWriteKeepsThePictureThatWasThere)
+{
+  ASSERT_EQ(Run("editor.png"), 0) << mErrors;
+  const std::string original = Text(At("editor.png"));
+  EXPECT_EQ(Run("--scale 1.5 editor.png", "ulimit -f 1; trap '' XFSZ;"), 1) << mOutput;
+  EXPECT_NE(mErrors.find("cannot write \"editor.png\""), std::string::npos) << mErrors;
+  EXPECT_EQ(std::count(mErrors.begin(), mErrors.end(), '\n'), 1) << mErrors;
+  EXPECT_EQ(mOutput, "");
+  EXPECT_TRUE(Text(At("editor.png")) == original);
+  EXPECT_EQ(Files(), std::vector<std::string>{"editor.png"});
+
+  if (::mknod(At("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0 ||
+      ::mknod(At("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "mknod is refused here (not root): the device nodes were not tried";
+  EXPECT_EQ(Run("full"), 1);
+  EXPECT_NE(mErrors.find("No space left on device"), std::string::npos) << mErrors;
+  EXPECT_EQ(std::count(mErrors.begin(), mErrors.end(), '\n'), 1) << mErrors;
+  EXPECT_EQ(Run("null"), 0) << mErrors;
+  for (const char* node : {"full", "null"})
+  {
+    struct stat info
+    {
+    };
+    EXPECT_TRUE(::stat(At(node).c_str(), &info) == 0 && S_ISCHR(info.st_mode)) << node;
   }
 }
 

@@ -4,15 +4,20 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 #include "IBitmapControls.h"
+#include "IDrawBackend.h"
 #include "IGraphicsLinux.h"
+#include "OutputFile.h"
 #include "Quorvale.h"
 #include "RenderError.h"
+#include "SameFile.h"
 #include "SnapshotOptions.h"
 #include "SoundFiles.h"
 #include "StartingPoint.h"
@@ -24,15 +29,32 @@ namespace fs = std::filesystem;
 
 constexpr int kBlockSize = 512;
 
-/** Refuses an output that cannot be written before any work is done. */
-void CheckWritable(const std::string& path)
+bool IsPNG(const std::string& path)
 {
-  const fs::path parent = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+  constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+  char start[sizeof kSignature - 1] = {};
+  std::ifstream file(path, std::ios::binary);
+  return file.read(start, sizeof start) && std::memcmp(start, kSignature, sizeof start) == 0;
+}
+
+/** Refuses, before any work is done, an output that cannot be written or whose loss the user did not ask
+ * for: the audio being read, or a file that is not a picture. */
+void RefuseOutput(const SnapshotOptions& options)
+{
+  const std::string& path = options.output;
+  if (options.audio && IsSameFile(path, *options.audio))
+    throw RenderError("the output \"" + path + "\" is the --audio file \"" + *options.audio +
+                      "\"; give another OUTPUT, so the recording is kept");
+  CheckOutputPath(path);
   std::error_code error;
-  if (!fs::is_directory(parent, error)) throw RenderError("cannot write \"" + path + "\": no such folder");
-  if (fs::is_directory(path, error)) throw RenderError("cannot write \"" + path + "\": it is a folder");
-  if (access(parent.c_str(), W_OK) != 0 || (fs::exists(path, error) && access(path.c_str(), W_OK) != 0))
+  const bool replaced = !fs::exists(path, error) || fs::is_regular_file(path, error);
+  const fs::path parent = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+  if ((replaced && access(parent.c_str(), W_OK) != 0) ||
+      (fs::exists(path, error) && access(path.c_str(), W_OK) != 0))
     throw RenderError("cannot write \"" + path + "\": permission denied");
+  if (fs::is_regular_file(path, error) && !options.force && !IsPNG(path))
+    throw RenderError("\"" + path +
+                      "\" exists and is not a PNG picture; give another OUTPUT, or --force to replace it");
 }
 
 void ProcessFile(Quorvale& plug, SoundFileReader& input)
@@ -63,7 +85,7 @@ int Run(int argc, char** argv)
   Quorvale* const plug = start.plug.get();
   std::unique_ptr<SoundFileReader> audio =
       options.audio ? std::make_unique<SoundFileReader>(*options.audio) : nullptr;
-  CheckWritable(options.output);
+  RefuseOutput(options);
 
   plug->SetResourceFolder(QUORVALE_BUNDLE_RESOURCES);
   plug->OpenWindow(nullptr);
@@ -81,7 +103,12 @@ int Run(int argc, char** argv)
   plug->OnTimer();
 
   graphics->Resize(graphics->Width(), graphics->Height(), options.scale);
-  if (!graphics->WriteFramePNG(options.output)) throw RenderError("cannot write \"" + options.output + "\"");
+  graphics->Draw();
+  const std::vector<unsigned char> png = iplug::igraphics::EncodePNG(graphics->ReadPixels());
+  if (png.empty()) throw RenderError("cannot encode the editor's picture");
+  OutputFile output(options.output);
+  output.Write(png.data(), png.size());
+  output.Commit();
   std::printf("Wrote \"%s\": %d x %d pixels, scale %g\n", options.output.c_str(), graphics->WindowWidth(),
               graphics->WindowHeight(), static_cast<double>(options.scale));
   plug->CloseWindow();

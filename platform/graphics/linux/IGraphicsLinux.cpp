@@ -79,12 +79,6 @@ std::string IGraphicsLinux::LocateResource(const std::string& name, const std::s
   return IsFile(name) ? name : std::string{};
 }
 
-bool IGraphicsLinux::WriteFramePNG(const std::string& path)
-{
-  Draw();
-  return WritePNGFile(path, ReadPixels());
-}
-
 IGraphics* MakeGraphics(IGEditorDelegate& delegate, int width, int height, int fps, float scale)
 {
   auto graphics = std::make_unique<IGraphicsLinux>(delegate, width, height, fps, scale);

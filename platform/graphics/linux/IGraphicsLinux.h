@@ -38,9 +38,6 @@ public:
 
   void SetSharedResourcesSubPath(std::string subPath) { mSharedResourcesSubPath = std::move(subPath); }
 
-  /** Draws a frame and writes it as PNG; false when the file cannot be written. */
-  bool WriteFramePNG(const std::string& path);
-
 private:
   std::string mSharedResourcesSubPath;
   std::unique_ptr<X11Window> mWindow;
