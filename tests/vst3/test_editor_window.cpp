@@ -172,6 +172,21 @@ protected:
     return shot;
   }
 
+  /** The child window's pixels once two captures in a row agree, so that a slow build (the sanitizers)
+   * has finished drawing and presenting the frame; gives up after about five seconds. */
+  iplug::igraphics::PixelImage StillScreenshot()
+  {
+    auto shot = Screenshot();
+    for (int i = 0; i < 100; ++i)
+    {
+      frame->RunFor(50);
+      auto next = Screenshot();
+      if (next.width == shot.width && next.height == shot.height && next.rgba == shot.rgba) break;
+      shot = std::move(next);
+    }
+    return shot;
+  }
+
   ViewRect Size()
   {
     ViewRect r;
@@ -562,7 +577,7 @@ TEST_F(EditorWindow, AHostsSizeOfAnotherShapeShowsTheWholePictureAndNothingStale
     frame->RunFor(80);
     EXPECT_EQ(Size().getWidth(), c.w);
     EXPECT_EQ(Size().getHeight(), c.h);
-    const auto imposed = Screenshot();
+    const auto imposed = StillScreenshot();
     ASSERT_EQ(imposed.width, c.w);
     ASSERT_EQ(imposed.height, c.h);
     // The whole picture at the top left, the rest black: nothing of an earlier frame stays.
@@ -582,7 +597,7 @@ TEST_F(EditorWindow, AHostsSizeOfAnotherShapeShowsTheWholePictureAndNothingStale
     ViewRect fitting(0, 0, c.fitW, c.fitH);
     ASSERT_EQ(view->onSize(&fitting), kResultTrue);
     frame->RunFor(80);
-    const auto fitted = Screenshot();
+    const auto fitted = StillScreenshot();
     ASSERT_EQ(fitted.width, c.fitW);
     EXPECT_TRUE(Picture(imposed, c.fitW, c.fitH) == Picture(fitted, c.fitW, c.fitH));
   }
