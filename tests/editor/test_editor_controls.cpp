@@ -291,6 +291,66 @@ TEST(ValueEntry, TextFieldOpensSelectedAndEditsLikeADesktopField)
   }
 }
 
+TEST(ValueEntry, TypedTextSetsTheNumberItHoldsAndTextWithoutOneNothing)
+{
+  // Knob centres: "L-Release" 0 to 1, the crossovers and "B-Mono" in hertz, "L-Trim" -3 to 3 dB; the
+  // "L-Width" slider 0 to 200 %.
+  struct Field
+  {
+    int paramIdx;
+    float x, y;
+  };
+  constexpr Field kRelease{kLRelease, 694.f, 279.f}, kLowMid{kLMXover, 48.f, 190.5f},
+      kMidHigh{kMHXover, 48.f, 97.5f}, kBass{kBassMonoFreq, 48.f, 297.f}, kTrim{kLTrim, 910.f, 279.f},
+      kWidth{kLWidth, 450.f, kLWidthY + 5.f};
+  constexpr double kAsItWas = -1e9;
+  const struct
+  {
+    Field field;
+    const char* typed;
+    double value;
+  } cases[] = {
+      {kRelease, "abc", kAsItWas},
+      {kRelease, "", kAsItWas},
+      {kRelease, " ", kAsItWas},
+      {kRelease, "-", kAsItWas},
+      {kRelease, "inf", kAsItWas},
+      {kRelease, "0,7", 0.7},       // a decimal comma
+      {kLowMid, "1,000", kAsItWas}, // a comma that may group thousands
+      {kLowMid, "2 kHz", 2000.0},
+      {kMidHigh, "5k", 5000.0},
+      {kMidHigh, "4.5 KHZ", 4500.0},
+      {kBass, "0.1 kHz", 100.0},
+      {kBass, "0.1k Hz", 20.0}, // "k" alone or "kHz", nothing else
+      // Read as before.
+      {kLowMid, "3000 Hz", 3000.0},
+      {kLowMid, "9000", 4000.0},
+      {kWidth, "150 %", 150.0},
+      {kWidth, "1e1", 10.0},
+      {kTrim, "-2.5 dB", -2.5},
+      {kTrim, "+2", 2.0},
+      {kTrim, "-99", -3.0},
+      {kRelease, " .25", 0.25},
+  };
+  Editor editor;
+  IGraphics& ui = editor.Open();
+  ITextEntry& entry = ui.GetTextEntry();
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+    const iplug::IParam& param = *editor.plug->GetParam(c.field.paramIdx);
+    editor.plug->SetParameterFromHost(c.field.paramIdx, 0.3);
+    const double before = param.Value();
+    ui.OnMouseDblClick(c.field.x, c.field.y, {});
+    ASSERT_TRUE(entry.IsActive());
+    entry.OnKey(EKey::Delete);
+    entry.OnText(c.typed);
+    entry.OnKey(EKey::Enter);
+    EXPECT_FALSE(entry.IsActive());
+    EXPECT_NEAR(param.Value(), c.value == kAsItWas ? before : c.value, 1e-9);
+  }
+}
+
 TEST(ValueEntry, EnumeratedParameterGetsAMenuOfItsDisplayTexts)
 {
   Editor editor;
