@@ -314,6 +314,7 @@ bool IGraphics::IsDirty(IRECT& area) const
   // An open entry redraws every frame (its caret); a closed one once more, to clear its place.
   if (mTextEntry.IsActive()) dirty = dirty.Union(mTextEntry.GetDrawRECT());
   dirty = dirty.Union(mLastDrawn);
+  if (mBackend->LostFrame()) dirty = IRECT{0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight)};
   area = dirty;
   return !dirty.Empty();
 }

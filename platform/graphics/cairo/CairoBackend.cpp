@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include "UTF8.h"
+
 namespace iplug::igraphics
 {
 
@@ -119,6 +121,9 @@ public:
       mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
       mContext = cairo_create(mSurface);
     }
+    RenewBrokenContext();
+    mLostFrame = false;
+    mInFrame = true;
     cairo_identity_matrix(mContext);
     cairo_reset_clip(mContext);
     cairo_set_operator(mContext, CAIRO_OPERATOR_CLEAR);
@@ -135,9 +140,12 @@ public:
       BeginFrame(pixelWidth, pixelHeight, scale);
       return;
     }
+    RenewBrokenContext();
+    mInFrame = true;
     // Whole pixels around the area, so that no half-covered pixel is blended twice.
     const double l = std::floor(area.L * scale), t = std::floor(area.T * scale);
     const double r = std::ceil(area.R * scale), b = std::ceil(area.B * scale);
+    if (l <= 0.0 && t <= 0.0 && r >= pixelWidth && b >= pixelHeight) mLostFrame = false;
     cairo_identity_matrix(mContext);
     cairo_reset_clip(mContext);
     cairo_rectangle(mContext, l, t, r - l, b - t);
@@ -150,7 +158,14 @@ public:
 
   cairo_surface_t* Surface() const { return mSurface; }
 
-  void EndFrame() override { cairo_surface_flush(mSurface); }
+  void EndFrame() override
+  {
+    mInFrame = false;
+    RenewBrokenContext();
+    cairo_surface_flush(mSurface);
+  }
+
+  bool LostFrame() const override { return mLostFrame; }
 
   void PushClip(const IRECT& r) override
   {
@@ -207,6 +222,9 @@ public:
   void DrawText(const IText& text, const char* str, const IRECT& r, const IBlend* blend) override
   {
     if (!SelectFont(text)) return;
+    // Malformed UTF-8 would put the context into an error state.
+    std::string wellFormed;
+    if (!IsWellFormedUTF8(str)) str = (wellFormed = WellFormedUTF8(str)).c_str();
     cairo_font_extents_t font;
     cairo_font_extents(mContext, &font);
     cairo_text_extents_t extents;
@@ -239,7 +257,10 @@ public:
 
   float MeasureText(const IText& text, const char* str) override
   {
+    if (!mInFrame) RenewBrokenContext();
     if (!SelectFont(text)) return 0.f;
+    std::string wellFormed;
+    if (!IsWellFormedUTF8(str)) str = (wellFormed = WellFormedUTF8(str)).c_str();
     cairo_text_extents_t extents;
     cairo_text_extents(mContext, str, &extents);
     return static_cast<float>(extents.x_advance);
@@ -275,6 +296,16 @@ public:
   }
 
 private:
+  /** A context in an error state ignores every later call: a new one on the same surface takes its place
+   * between frames. What the frame lost is drawn whole in the next one. */
+  void RenewBrokenContext()
+  {
+    if (!mContext || cairo_status(mContext) == CAIRO_STATUS_SUCCESS) return;
+    cairo_destroy(mContext);
+    mContext = cairo_create(mSurface);
+    mLostFrame = true;
+  }
+
   static double Weight(const IBlend* blend) { return blend ? blend->mWeight : 1.0; }
 
   static cairo_operator_t Operator(const IBlend* blend)
@@ -317,6 +348,8 @@ private:
   std::map<std::string, cairo_font_face_t*> mFonts;
   cairo_surface_t* mSurface = nullptr;
   cairo_t* mContext = nullptr;
+  bool mInFrame = false;
+  bool mLostFrame = false;
 };
 } // namespace
 
