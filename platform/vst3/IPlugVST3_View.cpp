@@ -9,7 +9,6 @@
 
 #include "IGraphicsLinux.h"
 #include "IPlugAPIBase.h"
-#include "UTF8.h"
 #include "X11Window.h"
 
 using namespace Steinberg;
