@@ -1,9 +1,12 @@
 #include "IParam.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
 
 namespace iplug
 {
@@ -142,12 +145,101 @@ void IParam::GetDisplayWithLabel(WDL_String& display) const
   }
 }
 
+namespace
+{
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+
+bool IsDigit(char c)
+{
+  return c >= '0' && c <= '9';
+}
+
+bool IsBlank(char c)
+{
+  return c == ' ' || c == '\t';
+}
+
+char Lower(char c)
+{
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/** Whether text starts with word, ignoring case, and nothing but blanks follow it. */
+bool IsWordAtEnd(std::string_view text, std::string_view word)
+{
+  if (text.size() < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (Lower(text[i]) != Lower(word[i])) return false;
+  for (size_t i = word.size(); i < text.size(); ++i)
+    if (!IsBlank(text[i])) return false;
+  return true;
+}
+
+/** Reads a decimal number, in the C locale whatever the host's: an optional sign, digits with an optional
+ * fraction and exponent. A comma between digits is a decimal comma ("0,7"), except where it may group
+ * thousands ("1,000"), which is no number. rest receives the text after the number. */
+double ReadNumber(std::string_view text, std::string_view& rest)
+{
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i]))
+    ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const size_t start = i;
+  // Digits first: no "inf", "nan" or hexadecimal.
+  const bool fractionFirst = i + 1 < text.size() && text[i] == '.' && IsDigit(text[i + 1]);
+  if (i >= text.size() || (!IsDigit(text[i]) && !fractionFirst)) return kNoNumber;
+
+  std::string digits(text.substr(start));
+  size_t intEnd = 0;
+  while (intEnd < digits.size() && IsDigit(digits[intEnd]))
+    ++intEnd;
+  if (intEnd > 0 && intEnd + 1 < digits.size() && digits[intEnd] == ',' && IsDigit(digits[intEnd + 1]))
+  {
+    size_t fractionEnd = intEnd + 1;
+    while (fractionEnd < digits.size() && IsDigit(digits[fractionEnd]))
+      ++fractionEnd;
+    const bool mayGroup = fractionEnd - intEnd - 1 == 3 && digits.compare(0, intEnd, "0") != 0 && intEnd <= 3;
+    if (mayGroup) return kNoNumber;
+    digits[intEnd] = '.';
+  }
+
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  const size_t used = static_cast<size_t>(end - digits.data());
+  if (error == std::errc::result_out_of_range)
+  {
+    // Beyond a double: an exponent below zero makes it nothing, above zero more than any range.
+    const std::string_view number(digits.data(), used);
+    const size_t e = number.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
+    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  }
+  else if (error != std::errc())
+    return kNoNumber;
+  rest = text.substr(start + used);
+  return negative ? -value : value;
+}
+
+/** A parameter in hertz takes "k" or "kHz" after its number for thousands. */
+bool IsInHertz(const IParam& param)
+{
+  return param.Unit() == IParam::kUnitFrequency || IsWordAtEnd(param.GetLabel(), "Hz");
+}
+} // namespace
+
 double IParam::StringToValue(const char* text) const
 {
-  if (!text) return 0.0;
+  if (!text) return kNoNumber;
   for (int i = 0; i < NDisplayTexts(); ++i)
     if (mDisplayTexts[static_cast<size_t>(i)] == text) return static_cast<double>(i);
-  return std::strtod(text, nullptr);
+  std::string_view rest;
+  double value = ReadNumber(text, rest);
+  if (std::isnan(value)) return value;
+  while (!rest.empty() && IsBlank(rest.front()))
+    rest.remove_prefix(1);
+  if (IsInHertz(*this) && (IsWordAtEnd(rest, "k") || IsWordAtEnd(rest, "kHz"))) value *= 1000.0;
+  return value;
 }
 
 } // namespace iplug

@@ -141,7 +141,8 @@ public:
   void GetDisplay(WDL_String& display) const { GetDisplay(Value(), display); }
   /** GetDisplay followed by a space and the label, when there is a label. */
   void GetDisplayWithLabel(WDL_String& display) const;
-  /** Parses item text (enumerated) or a number; the result is not constrained. */
+  /** Parses item text (enumerated) or a number, with "k" or "kHz" after it for thousands of hertz; the
+   * result is not constrained. NaN when the text holds no number. */
   double StringToValue(const char* text) const;
 
 private:

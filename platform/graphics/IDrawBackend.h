@@ -40,6 +40,9 @@ public:
     BeginFrame(pixelWidth, pixelHeight, scale);
   }
   virtual void EndFrame() = 0;
+  /** True when the last frame may lack some of its drawing (the backend had to recover from a failure): the
+   * next frame should cover everything. Cleared by a frame that does. */
+  virtual bool LostFrame() const { return false; }
 
   virtual void PushClip(const IRECT& rect) = 0;
   virtual void PopClip() = 0;

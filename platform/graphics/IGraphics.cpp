@@ -314,6 +314,7 @@ bool IGraphics::IsDirty(IRECT& area) const
   // An open entry redraws every frame (its caret); a closed one once more, to clear its place.
   if (mTextEntry.IsActive()) dirty = dirty.Union(mTextEntry.GetDrawRECT());
   dirty = dirty.Union(mLastDrawn);
+  if (mBackend->LostFrame()) dirty = IRECT{0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight)};
   area = dirty;
   return !dirty.Empty();
 }
@@ -352,22 +353,32 @@ void IGraphics::DrawTextEntry()
   if (!mTextEntry.IsActive()) return;
   if (!mTextEntry.IsMenu())
   {
+    // Text and selection wider than the field stay inside it: only the field is repainted when it closes.
     const IRECT& r = mTextEntry.GetRECT();
+    mBackend->PushClip(r);
     IText style = mTextEntry.GetStyle();
     FillRect(style.mTextEntryBGColor, r);
     style.mFGColor = style.mTextEntryFGColor;
     style.mVAlign = EVAlign::Middle;
     style.mAlign = EAlign::Center;
     const ITextEntry::TextMeasure measure = MakeTextMeasure();
+    mTextEntry.ScrollToCaret(measure);
     if (mTextEntry.HasSelection())
       FillRect(kSelectionColor, {mTextEntry.GetTextX(mTextEntry.GetSelectionStart(), measure), r.T + 1.f,
                                  mTextEntry.GetTextX(mTextEntry.GetSelectionEnd(), measure), r.B - 1.f});
-    DrawText(style, mTextEntry.GetText().c_str(), r);
+    IRECT textRECT = r;
+    if (MeasureText(style, mTextEntry.GetText().c_str()) > r.W())
+    {
+      style.mAlign = EAlign::Near; // scrolled
+      textRECT.L = mTextEntry.GetTextX(0, measure);
+    }
+    DrawText(style, mTextEntry.GetText().c_str(), textRECT);
     if (!mTextEntry.HasSelection())
     {
       const float caretX = mTextEntry.GetTextX(mTextEntry.GetCaret(), measure);
       DrawLine(style.mTextEntryFGColor, caretX, r.T + 2.f, caretX, r.B - 2.f);
     }
+    mBackend->PopClip();
     mLastDrawn = r;
     return;
   }
@@ -376,8 +387,10 @@ void IGraphics::DrawTextEntry()
   for (int i = 0; i < static_cast<int>(items.size()); ++i)
   {
     const IRECT r = mTextEntry.GetMenuItemRECT(i);
+    mBackend->PushClip(r);
     FillRect(i == mTextEntry.GetHighlighted() ? IColor(255, 70, 110, 160) : IColor(245, 32, 34, 38), r);
     DrawText(itemText, items[static_cast<size_t>(i)].c_str(), r.GetTranslated(6.f, 0.f));
+    mBackend->PopClip();
     mLastDrawn = mLastDrawn.Union(r);
   }
 }

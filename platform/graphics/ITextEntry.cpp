@@ -15,6 +15,7 @@
 namespace
 {
 using iplug::igraphics::AppendUTF8;
+using iplug::igraphics::DecodeUTF8;
 using iplug::igraphics::IText;
 using iplug::igraphics::ITextEntry;
 using iplug::igraphics::UTF8Length;
@@ -57,26 +58,16 @@ std::string ToUTF8(const char32_t* chars, size_t n)
   return out;
 }
 
-/** Code points of UTF-8 text; malformed sequences are left out. */
+/** Code points of UTF-8 text; malformed bytes are left out. */
 std::u32string FromUTF8(const char* text)
 {
   std::u32string out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p)
+  while (*text)
   {
-    const unsigned char lead = *p++;
-    const int extra = lead < 0x80           ? 0
-                      : (lead >> 5) == 0x6  ? 1
-                      : (lead >> 4) == 0xE  ? 2
-                      : (lead >> 3) == 0x1E ? 3
-                                            : -1;
-    if (extra < 0) continue;
-    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    int i = 0;
-    for (; i < extra && (p[i] & 0xC0) == 0x80; ++i)
-      c = c << 6 | (p[i] & 0x3F);
-    p += i;
-    if (i == extra && c < kCodePointLimit) out += c;
+    char32_t c = 0;
+    const size_t n = DecodeUTF8(text, c);
+    if (n > 0) out += c;
+    text += n > 0 ? n : 1;
   }
   return out;
 }
@@ -179,6 +170,17 @@ struct ITextEntry::Editing
 namespace
 {
 constexpr float kMenuItemHeight = 20.f;
+constexpr float kScrolledTextInset = 2.f; // points kept between long text's caret and the field's edges
+
+bool IsHighSurrogate(char16_t unit)
+{
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t unit)
+{
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 } // namespace
 
 ITextEntry::ITextEntry() : mEditing(std::make_unique<Editing>())
@@ -196,6 +198,8 @@ void ITextEntry::BeginText(IControl& control, int valIdx, const IRECT& rect, con
   mIsMenu = false;
   mRECT = rect;
   mStyle = style;
+  mHighSurrogate = 0;
+  mTextOffset = 0.f;
   mEditing->Reset(FromUTF8(text.c_str()));
   OnKey(EKey::SelectAll);
   SyncText();
@@ -224,14 +228,37 @@ void ITextEntry::SyncText()
 
 void ITextEntry::OnText(const char* utf8)
 {
+  mHighSurrogate = 0;
   if (!IsActive() || mIsMenu || !utf8) return;
   for (const char32_t c : FromUTF8(utf8))
     if (c >= 0x20 && c != 0x7F) stb_textedit_key(&mEditing->text, &mEditing->state, static_cast<int>(c));
   SyncText();
 }
 
-void ITextEntry::OnKey(EKey key)
+void ITextEntry::OnUTF16(char16_t unit)
 {
+  const char16_t high = mHighSurrogate;
+  mHighSurrogate = 0;
+  if (!IsActive() || mIsMenu) return;
+  char32_t c = unit;
+  if (IsHighSurrogate(unit))
+  {
+    mHighSurrogate = unit;
+    return;
+  }
+  if (IsLowSurrogate(unit))
+  {
+    if (!high) return;
+    c = 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (static_cast<char32_t>(unit) - 0xDC00);
+  }
+  std::string utf8;
+  AppendUTF8(utf8, c);
+  OnText(utf8.c_str());
+}
+
+void ITextEntry::OnKey(EKey key, bool shift)
+{
+  mHighSurrogate = 0;
   if (!IsActive()) return;
   const int nItems = static_cast<int>(mItems.size());
   switch (key)
@@ -282,6 +309,8 @@ void ITextEntry::OnKey(EKey key)
   default:
     return;
   }
+  const bool moves = key == EKey::Left || key == EKey::Right || key == EKey::Home || key == EKey::End;
+  if (shift && moves) stbKey |= kKeyShift;
   stb_textedit_key(&mEditing->text, &state, stbKey);
   SyncText();
 }
@@ -315,8 +344,29 @@ size_t ITextEntry::GetSelectionEnd() const
 
 float ITextEntry::GetTextX(size_t byteOffset, const TextMeasure& measure) const
 {
-  const float left = mRECT.MW() - 0.5f * measure(mStyle, mText.c_str());
+  const float width = measure(mStyle, mText.c_str());
+  const float left = width <= mRECT.W() ? mRECT.MW() - 0.5f * width : mRECT.L + mTextOffset;
   return byteOffset == 0 ? left : left + measure(mStyle, mText.substr(0, byteOffset).c_str());
+}
+
+void ITextEntry::ScrollToCaret(const TextMeasure& measure)
+{
+  const float fieldW = mRECT.W();
+  const float width = measure(mStyle, mText.c_str());
+  if (!IsActive() || mIsMenu || width <= fieldW) return; // centred
+  // Selected whole, as the field opens, the text stays centred: a number a little too wide loses a sliver
+  // on either side rather than a digit on one.
+  if (GetSelectionStart() == 0 && GetSelectionEnd() == mText.size())
+  {
+    mTextOffset = 0.5f * (fieldW - width);
+    return;
+  }
+  const size_t caret = GetCaret();
+  const float caretX = caret == 0 ? 0.f : measure(mStyle, mText.substr(0, caret).c_str());
+  // Just far enough that the caret shows, and no empty room after the end of the text.
+  mTextOffset =
+      std::max(kScrolledTextInset - caretX, std::min(mTextOffset, fieldW - kScrolledTextInset - caretX));
+  mTextOffset = std::max(fieldW - kScrolledTextInset - width, std::min(mTextOffset, kScrolledTextInset));
 }
 
 void ITextEntry::ChooseMenuItem(int itemIdx)
@@ -356,6 +406,8 @@ void ITextEntry::Cancel()
 void ITextEntry::End()
 {
   mControl = nullptr;
+  mHighSurrogate = 0;
+  mTextOffset = 0.f;
   mIsMenu = false;
   mItems.clear();
   mEditing->Reset({});

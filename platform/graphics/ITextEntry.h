@@ -33,8 +33,8 @@ enum class EKey
  * On completion it hands the result to the control that asked. User-interface thread only.
  *
  * The text field opens with its whole text selected, so that typing replaces it; the arrow keys and
- * Home/End move the caret and drop the selection, Backspace and Delete remove a selection, a click places
- * the caret. */
+ * Home/End move the caret and drop the selection (with Shift they extend it), Backspace and Delete remove a
+ * selection, a click places the caret. Text wider than the field scrolls so that the caret stays in view. */
 class ITextEntry
 {
 public:
@@ -54,10 +54,15 @@ public:
   void BeginMenu(IControl& control, int valIdx, const IRECT& rect, std::vector<std::string> items, int chosen,
                  float maxBottom);
 
-  /** Typed UTF-8 text: replaces the selection, or goes in at the caret (text field only). */
+  /** Typed UTF-8 text: replaces the selection, or goes in at the caret (text field only). Malformed
+   * sequences are left out. */
   void OnText(const char* utf8);
-  /** Editing and navigation; Enter completes, Escape cancels. */
-  void OnKey(EKey key);
+  /** One typed UTF-16 unit, as hosts and Windows hand them over: the two halves of a surrogate pair arrive
+   * one at a time and make one character; a half without its partner is dropped. */
+  void OnUTF16(char16_t unit);
+  /** Editing and navigation; Enter completes, Escape cancels. With shift, Left, Right, Home and End extend
+   * the selection. */
+  void OnKey(EKey key, bool shift = false);
   /** A click at x (points) in the text field: the caret goes to the nearest character boundary. */
   void OnClick(float x, const TextMeasure& measure);
   /** Completes a menu with the given item. */
@@ -75,8 +80,12 @@ public:
   size_t GetSelectionStart() const;
   size_t GetSelectionEnd() const;
   bool HasSelection() const { return GetSelectionStart() != GetSelectionEnd(); }
-  /** Where a byte offset of the text lies (points) as the field draws it: centred in the field. */
+  /** Where a byte offset of the text lies (points) as the field draws it: centred in the field, or, when
+   * the text is wider than the field, where the last ScrollToCaret put it. */
   float GetTextX(size_t byteOffset, const TextMeasure& measure) const;
+  /** Scrolls text wider than the field so that the caret lies inside it, moving as little as it can; text
+   * that is selected whole stays centred. */
+  void ScrollToCaret(const TextMeasure& measure);
   const std::vector<std::string>& GetMenuItems() const { return mItems; }
   int GetHighlighted() const { return mHighlighted; }
   /** The rectangle of a menu item, under the control it belongs to. */
@@ -100,6 +109,8 @@ private:
   IText mStyle;
   std::string mText;
   std::unique_ptr<Editing> mEditing;
+  char16_t mHighSurrogate = 0; // the first half of a pair whose second half has not come yet
+  float mTextOffset = 0.f;     // where text wider than the field starts, in points from its left edge
   std::vector<std::string> mItems;
   int mHighlighted = -1;
   bool mMenuAbove = false;

@@ -70,7 +70,9 @@ public:
   {
     char text[128];
     Steinberg::UString(const_cast<Steinberg::Vst::TChar*>(string), 128).toAscii(text, 128);
-    valueNormalized = mParam->ToNormalized(mParam->StringToValue(text));
+    const double value = mParam->StringToValue(text);
+    if (std::isnan(value)) return false;
+    valueNormalized = mParam->ToNormalized(value);
     return true;
   }
 

@@ -9,7 +9,6 @@
 
 #include "IGraphicsLinux.h"
 #include "IPlugAPIBase.h"
-#include "UTF8.h"
 #include "X11Window.h"
 
 using namespace Steinberg;
@@ -43,6 +42,7 @@ enum EVirtualKey : int16
 };
 
 // The SDK's key modifiers: Ctrl is the command key outside macOS, where Ctrl has a bit of its own.
+constexpr int16 kShiftKey = 1 << 0;
 constexpr int16 kCommandKey = 1 << 2;
 constexpr int16 kControlKey = 1 << 3;
 
@@ -85,14 +85,6 @@ bool KeyFor(int16 keyCode, igraphics::EKey& key)
   default:
     return false;
   }
-}
-
-/** One UTF-16 unit of the basic plane as UTF-8. */
-std::string ToUTF8(char16 c)
-{
-  std::string out;
-  igraphics::AppendUTF8(out, c);
-  return out;
 }
 
 int Pixels(int points, float scale, float contentScale)
@@ -249,11 +241,11 @@ tresult PLUGIN_API IPlugVST3View::onKeyDown(char16 key, int16 keyCode, int16 mod
   const bool control = modifiers & (kCommandKey | kControlKey);
   igraphics::EKey k;
   if (KeyFor(keyCode, k))
-    entry.OnKey(k);
+    entry.OnKey(k, modifiers & kShiftKey);
   else if (control && (key == 'a' || key == 'A'))
     entry.OnKey(igraphics::EKey::SelectAll);
   else if (!control && key >= 0x20 && key != 0x7F)
-    entry.OnText(ToUTF8(key).c_str());
+    entry.OnUTF16(key); // a character beyond the basic plane comes as two calls
   else
     return kResultFalse;
   return kResultTrue;

@@ -7,6 +7,7 @@
 #include "EditorTestSupport.h"
 #include "IKnobControl.h"
 #include "ISliderControl.h"
+#include "UTF8.h"
 
 namespace
 {
@@ -289,6 +290,228 @@ TEST(ValueEntry, TextFieldOpensSelectedAndEditsLikeADesktopField)
     }
     entry.OnKey(EKey::Escape);
   }
+}
+
+TEST(ValueEntry, TypedTextSetsTheNumberItHoldsAndTextWithoutOneNothing)
+{
+  // Knob centres: "L-Release" 0 to 1, the crossovers and "B-Mono" in hertz, "L-Trim" -3 to 3 dB; the
+  // "L-Width" slider 0 to 200 %.
+  struct Field
+  {
+    int paramIdx;
+    float x, y;
+  };
+  constexpr Field kRelease{kLRelease, 694.f, 279.f}, kLowMid{kLMXover, 48.f, 190.5f},
+      kMidHigh{kMHXover, 48.f, 97.5f}, kBass{kBassMonoFreq, 48.f, 297.f}, kTrim{kLTrim, 910.f, 279.f},
+      kWidth{kLWidth, 450.f, kLWidthY + 5.f};
+  constexpr double kAsItWas = -1e9;
+  const struct
+  {
+    Field field;
+    const char* typed;
+    double value;
+  } cases[] = {
+      {kRelease, "abc", kAsItWas},
+      {kRelease, "", kAsItWas},
+      {kRelease, " ", kAsItWas},
+      {kRelease, "-", kAsItWas},
+      {kRelease, "inf", kAsItWas},
+      {kRelease, "0,7", 0.7},       // a decimal comma
+      {kLowMid, "1,000", kAsItWas}, // a comma that may group thousands
+      {kLowMid, "2 kHz", 2000.0},
+      {kMidHigh, "5k", 5000.0},
+      {kMidHigh, "4.5 KHZ", 4500.0},
+      {kBass, "0.1 kHz", 100.0},
+      {kBass, "0.1k Hz", 20.0}, // "k" alone or "kHz", nothing else
+      // Read as before.
+      {kLowMid, "3000 Hz", 3000.0},
+      {kLowMid, "9000", 4000.0},
+      {kWidth, "150 %", 150.0},
+      {kWidth, "1e1", 10.0},
+      {kTrim, "-2.5 dB", -2.5},
+      {kTrim, "+2", 2.0},
+      {kTrim, "-99", -3.0},
+      {kRelease, " .25", 0.25},
+  };
+  Editor editor;
+  IGraphics& ui = editor.Open();
+  ITextEntry& entry = ui.GetTextEntry();
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+    const iplug::IParam& param = *editor.plug->GetParam(c.field.paramIdx);
+    editor.plug->SetParameterFromHost(c.field.paramIdx, 0.3);
+    const double before = param.Value();
+    ui.OnMouseDblClick(c.field.x, c.field.y, {});
+    ASSERT_TRUE(entry.IsActive());
+    entry.OnKey(EKey::Delete);
+    entry.OnText(c.typed);
+    entry.OnKey(EKey::Enter);
+    EXPECT_FALSE(entry.IsActive());
+    EXPECT_NEAR(param.Value(), c.value == kAsItWas ? before : c.value, 1e-9);
+  }
+}
+
+TEST(ValueEntry, ShiftWithArrowsHomeAndEndExtendsTheSelection)
+{
+  // "L-Release" shows "0.50", opened with all of it selected and the caret at its end.
+  struct Key
+  {
+    EKey key;
+    bool shift = false;
+  };
+  const struct
+  {
+    const char* what;
+    std::vector<Key> keys;
+    size_t caret, selectionStart, selectionEnd;
+  } cases[] = {
+      {"Shift+Left shortens the opening selection", {{EKey::Left, true}}, 3, 0, 3},
+      {"from the end, two characters", {{EKey::End}, {EKey::Left, true}, {EKey::Left, true}}, 2, 2, 4},
+      {"Shift+Right from the start", {{EKey::Home}, {EKey::Right, true}}, 1, 0, 1},
+      {"Shift+Home from the end", {{EKey::End}, {EKey::Home, true}}, 0, 0, 4},
+      {"Shift+End from the middle", {{EKey::Home}, {EKey::Right}, {EKey::End, true}}, 4, 1, 4},
+      {"back across the anchor",
+       {{EKey::Home}, {EKey::Right}, {EKey::Right, true}, {EKey::Home, true}},
+       0,
+       0,
+       1},
+      {"a move without Shift drops it", {{EKey::End}, {EKey::Left, true}, {EKey::Left}}, 3, 3, 3},
+  };
+  Editor editor;
+  IGraphics& ui = editor.Open();
+  ITextEntry& entry = ui.GetTextEntry();
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ui.OnMouseDblClick(694.f, 279.f, {});
+    for (const Key& k : c.keys)
+      entry.OnKey(k.key, k.shift);
+    EXPECT_EQ(entry.GetText(), "0.50");
+    EXPECT_EQ(entry.GetCaret(), c.caret);
+    EXPECT_EQ(entry.GetSelectionStart(), c.selectionStart);
+    EXPECT_EQ(entry.GetSelectionEnd(), c.selectionEnd);
+    entry.OnKey(EKey::Escape);
+  }
+  // Typing replaces what Shift selected.
+  ui.OnMouseDblClick(694.f, 279.f, {});
+  entry.OnKey(EKey::End);
+  entry.OnKey(EKey::Left, true);
+  entry.OnKey(EKey::Left, true);
+  entry.OnText("7");
+  entry.OnKey(EKey::Enter);
+  EXPECT_DOUBLE_EQ(editor.plug->GetParam(kLRelease)->Value(), 0.7); // "0." and "7"
+}
+
+TEST(ValueEntry, LongTextScrollsSoThatTheCaretStaysInTheField)
+{
+  // The recording backend's characters are 8.5 points wide: eighty of them are 680 points, in a field of 40.
+  Editor editor;
+  IGraphics& ui = editor.Open();
+  ITextEntry& entry = ui.GetTextEntry();
+  const auto measure = [&ui](const IText& style, const char* text) { return ui.MeasureText(style, text); };
+  ui.OnMouseDblClick(694.f, 279.f, {});
+  const IRECT field = entry.GetRECT();
+  auto caretShows = [&]
+  {
+    ui.Draw();
+    const float x = entry.GetTextX(entry.GetCaret(), measure);
+    return x >= field.L && x <= field.R;
+  };
+  for (int i = 0; i < 80; ++i)
+  {
+    entry.OnText(std::to_string(i % 10).c_str());
+    ASSERT_TRUE(caretShows()) << "after " << i + 1 << " characters";
+  }
+  // The end of the text lies at the field's right edge, less the inset.
+  EXPECT_FLOAT_EQ(entry.GetTextX(entry.GetText().size(), measure), field.R - 2.f);
+  entry.OnKey(EKey::Home);
+  EXPECT_TRUE(caretShows());
+  EXPECT_FLOAT_EQ(entry.GetTextX(0, measure), field.L + 2.f);
+  // Moving inside what shows does not scroll.
+  for (int i = 0; i < 3; ++i)
+    entry.OnKey(EKey::Right);
+  EXPECT_TRUE(caretShows());
+  EXPECT_FLOAT_EQ(entry.GetTextX(0, measure), field.L + 2.f);
+  for (int i = 0; i < 40; ++i)
+  {
+    entry.OnKey(EKey::Right);
+    ASSERT_TRUE(caretShows()) << i;
+  }
+  // Selected whole, it shows centred; a caret move scrolls again.
+  entry.OnKey(EKey::SelectAll);
+  ui.Draw();
+  EXPECT_FLOAT_EQ(entry.GetTextX(0, measure), field.MW() - 0.5f * 80 * 8.5f);
+  entry.OnKey(EKey::Left);
+  EXPECT_TRUE(caretShows());
+  EXPECT_FLOAT_EQ(entry.GetTextX(0, measure), field.L + 2.f);
+  // Deleting back to a short text centres it again, as the field opened.
+  entry.OnKey(EKey::SelectAll);
+  entry.OnText("0.5");
+  EXPECT_TRUE(caretShows());
+  EXPECT_FLOAT_EQ(entry.GetTextX(0, measure), field.MW() - 0.5f * 3 * 8.5f);
+  entry.OnKey(EKey::Escape);
+}
+
+TEST(ValueEntry, SurrogatePairsJoinAndNoMalformedTextGetsIn)
+{
+  const std::string kGrin = "\xF0\x9F\x98\x80"; // U+1F600 from the pair D83D DE00
+  const struct
+  {
+    const char* what;
+    std::vector<char16_t> units;
+    const char* utf8;
+    std::string text;
+  } cases[] = {
+      {"a pair is one character", {0xD83D, 0xDE00}, "", kGrin},
+      {"a first half alone is dropped", {0xD83D, u'1'}, "", "1"},
+      {"a second half alone is dropped", {0xDE00, u'1'}, "", "1"},
+      {"a first half whose partner has not come shows nothing yet", {u'1', 0xD83D}, "", "1"},
+      {"two first halves: the later one pairs", {0xD83D, 0xD83D, 0xDE00}, "", kGrin},
+      {"basic-plane characters as they are", {u'2', 0x00B5, 0x20AC}, "", "2\xC2\xB5\xE2\x82\xAC"},
+      {"a half encoded in UTF-8 is left out",
+       {},
+       "1\xED\xA0\xBD"
+       "2",
+       "12"},
+      {"an overlong form is left out",
+       {},
+       "\xC0\xB1"
+       "3",
+       "3"},
+      {"a cut sequence is left out",
+       {},
+       "\xE2\x82"
+       "4",
+       "4"},
+  };
+  Editor editor;
+  IGraphics& ui = editor.Open();
+  ITextEntry& entry = ui.GetTextEntry();
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ui.OnMouseDblClick(694.f, 279.f, {});
+    entry.OnKey(EKey::Delete);
+    for (const char16_t unit : c.units)
+      entry.OnUTF16(unit);
+    entry.OnText(c.utf8);
+    EXPECT_EQ(entry.GetText(), c.text);
+    EXPECT_TRUE(IsWellFormedUTF8(entry.GetText().c_str()));
+    entry.OnKey(EKey::Escape);
+  }
+  // The encoder never writes a surrogate half or a value beyond the last code point.
+  for (const char32_t c : {U'\xD800', U'\xDFFF', static_cast<char32_t>(0x110000)})
+  {
+    std::string out;
+    AppendUTF8(out, c);
+    EXPECT_EQ(out, "\xEF\xBF\xBD");
+    EXPECT_EQ(UTF8Length(c), out.size());
+  }
+  EXPECT_EQ(WellFormedUTF8("a\xED\xA0\xBD"
+                           "b"),
+            "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(ValueEntry, EnumeratedParameterGetsAMenuOfItsDisplayTexts)

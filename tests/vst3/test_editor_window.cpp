@@ -30,7 +30,7 @@ namespace
 // Parameter IDs (the plug-in's parameter indices) and editor positions in points at scale 1.
 constexpr ParamID kBandMode = 0, kBandLink = 1, kLMXover = 2, kMHXover = 3, kLWidth = 4, kMWidth = 5,
                   kHWidth = 6, kLRelease = 13, kMRelease = 14, kHRelease = 15, kLTrim = 25, kBypass = 28,
-                  kBassMono = 30, kPresetId = 65537;
+                  kBassMono = 30, kAdvanced = 32, kPresetId = 65537;
 constexpr int kEditorW = 1010, kEditorH = 440;
 
 class EditorWindow : public ::testing::Test
@@ -135,8 +135,37 @@ protected:
   void Type(const std::string& text)
   {
     for (char c : text)
-      host->Key(c == '-' ? XK_minus : c == '.' ? XK_period : static_cast<KeySym>(XK_0 + (c - '0')));
+    {
+      if (c >= 'A' && c <= 'Z')
+        host->Key(static_cast<KeySym>(XK_a + (c - 'A')), XK_Shift_L);
+      else if (c >= 'a' && c <= 'z')
+        host->Key(static_cast<KeySym>(XK_a + (c - 'a')));
+      else if (c >= '0' && c <= '9')
+        host->Key(static_cast<KeySym>(XK_0 + (c - '0')));
+      else
+        host->Key(c == '-' ? XK_minus : c == '.' ? XK_period : c == ',' ? XK_comma : XK_space);
+    }
     frame->RunFor(30);
+  }
+
+  /** Pixels of a rectangle that differ between two screenshots, leaving out an inner rectangle. */
+  static int Differences(const iplug::igraphics::PixelImage& a, const iplug::igraphics::PixelImage& b, int l,
+                         int t, int r, int bottom, int skipL = 0, int skipT = 0, int skipR = 0, int skipB = 0)
+  {
+    int n = 0;
+    for (int y = t; y < bottom; ++y)
+      for (int x = l; x < r; ++x)
+      {
+        if (x >= skipL && x < skipR && y >= skipT && y < skipB) continue;
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)) * 4;
+        for (size_t c = 0; c < 3; ++c)
+          if (std::abs(a.rgba[i + c] - b.rgba[i + c]) > 4)
+          {
+            ++n;
+            break;
+          }
+      }
+    return n;
   }
 
   /** The host saw the gesture on id: begin first, end last, and the final value performed. */
@@ -331,6 +360,103 @@ TEST_F(EditorWindow, ValueEntryTakesTypedValues)
     int revert = 0;
     XGetInputFocus(host->GetDisplay(), &focus, &revert);
     EXPECT_NE(focus, host->GetChild());
+  }
+}
+
+TEST_F(EditorWindow, TypedTextWithoutANumberLeavesTheValueAndShiftSelects)
+{
+  const double lmDefault = Value(kLMXover);
+  const double kTwoKilohertz = std::log(2000.0 / 80.0) / std::log(4000.0 / 80.0);
+  const struct
+  {
+    const char* typed;
+    ParamID id;
+    int x, y;     // the knob's centre
+    double value; // normalised; -1: as it was
+  } cases[] = {
+      {"abc", kLRelease, 694, 279, -1.0}, {"", kLRelease, 694, 279, -1.0},
+      {"0,7", kLRelease, 694, 279, 0.7},  {"2 kHz", kLMXover, 48, 190, kTwoKilohertz},
+      {"x", kLMXover, 48, 190, -1.0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.typed);
+    const double before = Value(c.id);
+    DoubleClick(c.x, c.y);
+    host->Key(XK_Delete);
+    Type(c.typed);
+    host->Key(XK_Return);
+    frame->RunFor(40);
+    EXPECT_NEAR(Value(c.id), c.value < 0.0 ? before : c.value, 1e-9);
+  }
+  EXPECT_NE(Value(kLMXover), lmDefault);
+
+  // "0.70": End, then Shift+Left twice selects "70", which "5" replaces.
+  DoubleClick(694, 279);
+  host->Key(XK_End);
+  host->Key(XK_Left, XK_Shift_L);
+  host->Key(XK_Left, XK_Shift_L);
+  Type("5");
+  host->Key(XK_Return);
+  frame->RunFor(40);
+  EXPECT_NEAR(Value(kLRelease), 0.5, 1e-9);
+  // And Shift+Home from the end selects it all.
+  DoubleClick(694, 279);
+  host->Key(XK_End);
+  host->Key(XK_Home, XK_Shift_L);
+  Type("0.25");
+  host->Key(XK_Return);
+  frame->RunFor(40);
+  EXPECT_NEAR(Value(kLRelease), 0.25, 1e-9);
+}
+
+TEST_F(EditorWindow, TheValueFieldLeavesNoMarks)
+{
+  automate = false;
+  Click(832, 335); // "Advanced": the ratio and offset knobs take the mouse
+  ASSERT_EQ(Value(kAdvanced), 1.0);
+  const struct
+  {
+    const char* name;
+    int x, y;     // the knob's centre
+    float fieldY; // the field, 40 x 16 points, is centred on it
+    int typed;
+  } cases[] = {
+      {"L-Ratio", 765, 279, 279.f, 0},  // "10.00" is wider than the field
+      {"L-Offset", 836, 279, 279.f, 0}, // "-10.0", typed in the round before
+      {"MHXovr", 48, 97, 97.5f, 0},     // "3000"
+      {"M-Release", 694, 188, 188.f, 80},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    frame->RunFor(60);
+    const auto before = Screenshot();
+    DoubleClick(c.x, c.y);
+    for (int i = 0; i < c.typed; ++i)
+      host->Key(XK_x);
+    frame->RunFor(60);
+    const auto open = Screenshot();
+    if (c.typed > 0)
+      EXPECT_TRUE(
+          iplug::igraphics::WritePNGFile(QUORVALE_SCREENSHOT_DIR "/editor-window-long-entry.png", open));
+    const int l = c.x - 50, t = c.y - 30, r = c.x + 50, b = c.y + 30; // clear of the moving meters
+    // The field's pixels, those it covers in part included.
+    const int fieldL = c.x - 20, fieldT = static_cast<int>(std::floor(c.fieldY - 8.f));
+    const int fieldR = c.x + 20, fieldB = static_cast<int>(std::ceil(c.fieldY + 8.f));
+    EXPECT_EQ(Differences(before, open, std::max(l, 0), t, r, b, fieldL, fieldT, fieldR, fieldB), 0);
+    EXPECT_GT(Differences(before, open, fieldL, fieldT, fieldR, fieldB), 0);
+    host->Key(XK_Escape);
+    frame->RunFor(60);
+    EXPECT_EQ(Differences(before, Screenshot(), std::max(l, 0), t, r, b), 0);
+    if (std::string(c.name) == "L-Ratio")
+    {
+      // "L-Offset" to "-10.0 dB" for the next round.
+      DoubleClick(836, 279);
+      Type("-10");
+      host->Key(XK_Return);
+      frame->RunFor(60);
+    }
   }
 }
 
@@ -691,6 +817,28 @@ TEST_F(EditorWindow, KeysFromTheHostReachValueEntryOnly)
   frame->RunFor(40);
   EXPECT_NEAR(Value(kLTrim), 4.0 / 6.0, 1e-9); // 1 dB of -3 to 3
   EXPECT_EQ(view->onKeyDown('1', 0, 0), kResultFalse);
+}
+
+TEST_F(EditorWindow, HostCharactersBeyondTheBasicPlaneKeepTheEditorDrawing)
+{
+  // Hosts pass such a character as two UTF-16 halves in two calls. "L-Trim" shows "0.0 dB" under its knob.
+  automate = false;
+  frame->RunFor(60);
+  const auto before = Screenshot();
+  DoubleClick(910, 279);
+  constexpr int16 kReturn = 4, kLeft = 11, kShift = 1 << 0;
+  for (const char16 unit : {char16(0xD83D), char16('2'), char16(0xD83D), char16(0xDE00), char16(0xDE00)})
+    EXPECT_EQ(view->onKeyDown(unit, 0, 0), kResultTrue); // a half alone, "2", a pair, a half alone
+  frame->RunFor(40);
+  // Shift+Left twice from the end takes the pair and the "2": "1" replaces them.
+  EXPECT_EQ(view->onKeyDown(0, kLeft, kShift), kResultTrue);
+  EXPECT_EQ(view->onKeyDown(0, kLeft, kShift), kResultTrue);
+  EXPECT_EQ(view->onKeyDown('1', 0, 0), kResultTrue);
+  EXPECT_EQ(view->onKeyDown(0, kReturn, 0), kResultTrue);
+  frame->RunFor(60);
+  EXPECT_NEAR(Value(kLTrim), 4.0 / 6.0, 1e-9); // 1 dB of -3 to 3
+  // The editor still draws: the value under the knob now reads "1.0 dB".
+  EXPECT_GT(Differences(before, Screenshot(), 880, 293, 940, 313), 20);
 }
 
 TEST_F(EditorWindow, AHostThatDestroysItsWindowFirstCanStillRemoveTheView)

@@ -464,6 +464,36 @@ TEST_F(Vst3Plugin, ProgramChangeShowsThePresetNameAndReadsItBack)
   }
 }
 
+TEST_F(Vst3Plugin, ParameterTextWithoutANumberIsRefused)
+{
+  IEditController* ec = plug.controller;
+  const auto toTChar = [](const std::string& text)
+  {
+    std::vector<TChar> wide(text.begin(), text.end());
+    wide.push_back(0);
+    return wide;
+  };
+  const struct
+  {
+    ParamID id;
+    const char* text;
+    double value; // -1: refused
+  } typed[] = {{13, "abc", -1},
+               {13, "", -1},
+               {13, "0,25", 0.25},
+               {13, "0.75", 0.75},
+               {2, "2 kHz", ExpNorm(2000, 80, 4000)},
+               {2, "300 Hz", ExpNorm(300, 80, 4000)}};
+  for (const auto& t : typed)
+  {
+    ParamValue value = -1.0;
+    EXPECT_EQ(ec->getParamValueByString(t.id, toTChar(t.text).data(), value),
+              t.value < 0 ? kResultFalse : kResultTrue)
+        << t.text;
+    EXPECT_NEAR(value, t.value, 1e-12) << t.text;
+  }
+}
+
 TEST_F(Vst3Plugin, ProgramChangeCallsNoHostInterfaceAndTheNextBlockReportsTheValues)
 {
   // Hosts set the program change holding a lock that their restart handler takes again (Ardour): the recall

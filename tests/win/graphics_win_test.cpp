@@ -273,6 +273,29 @@ int main(int argc, char** argv)
   SendMessageW(view, WM_KEYDOWN, VK_RETURN, 0);
   // "1" went before "5.0": 15 dB, limited to the range.
   Check(delegate.GetParam(kGain)->Value() == 12.0, "a click in the field places the caret");
+  // Shift with the arrows and Home extends the selection: "12.0", End, Shift+Left twice, "5": "125" is
+  // limited to 12 again, so Shift+Home then selects the whole text for "4".
+  openEntry();
+  SendMessageW(view, WM_KEYDOWN, VK_END, 0);
+  HoldKey(VK_SHIFT, true);
+  SendMessageW(view, WM_KEYDOWN, VK_LEFT, 0);
+  SendMessageW(view, WM_KEYDOWN, VK_LEFT, 0);
+  HoldKey(VK_SHIFT, false);
+  Check(graphics->GetTextEntry().GetSelectionStart() == 2 && graphics->GetTextEntry().GetSelectionEnd() == 4,
+        "Shift+Left extends the selection");
+  SendMessageW(view, WM_KEYDOWN, VK_END, 0);
+  HoldKey(VK_SHIFT, true);
+  SendMessageW(view, WM_KEYDOWN, VK_HOME, 0);
+  HoldKey(VK_SHIFT, false);
+  SendMessageW(view, WM_CHAR, L'4', 0);
+  SendMessageW(view, WM_KEYDOWN, VK_RETURN, 0);
+  Check(delegate.GetParam(kGain)->Value() == 4.0, "Shift+Home selects back to the start");
+  // A character beyond the basic plane comes as two WM_CHAR messages, one half each.
+  openEntry();
+  for (const wchar_t unit : {L'7', static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)})
+    SendMessageW(view, WM_CHAR, unit, 0);
+  Check(graphics->GetTextEntry().GetText() == "7\xF0\x9F\x98\x80", "the two halves make one character");
+  SendMessageW(view, WM_KEYDOWN, VK_ESCAPE, 0);
 
   // A double-click on a radio option chooses it, as a click does; it never resets to the default.
   for (int i = 0; i < 2; ++i)

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 
+#include "UTF8.h"
+
 namespace iplug::igraphics
 {
 
@@ -137,6 +139,9 @@ public:
       mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
       mContext = cairo_create(mSurface);
     }
+    RenewBrokenContext();
+    mLostFrame = false;
+    mInFrame = true;
     cairo_identity_matrix(mContext);
     cairo_reset_clip(mContext);
     cairo_set_operator(mContext, CAIRO_OPERATOR_CLEAR);
@@ -153,9 +158,12 @@ public:
       BeginFrame(pixelWidth, pixelHeight, scale);
       return;
     }
+    RenewBrokenContext();
+    mInFrame = true;
     // Whole pixels around the area, so that no half-covered pixel is blended twice.
     const double l = std::floor(area.L * scale), t = std::floor(area.T * scale);
     const double r = std::ceil(area.R * scale), b = std::ceil(area.B * scale);
+    if (l <= 0.0 && t <= 0.0 && r >= pixelWidth && b >= pixelHeight) mLostFrame = false;
     cairo_identity_matrix(mContext);
     cairo_reset_clip(mContext);
     cairo_rectangle(mContext, l, t, r - l, b - t);
@@ -168,7 +176,14 @@ public:
 
   cairo_surface_t* Surface() const { return mSurface; }
 
-  void EndFrame() override { cairo_surface_flush(mSurface); }
+  void EndFrame() override
+  {
+    mInFrame = false;
+    RenewBrokenContext();
+    cairo_surface_flush(mSurface);
+  }
+
+  bool LostFrame() const override { return mLostFrame; }
 
   void PushClip(const IRECT& r) override
   {
@@ -225,6 +240,9 @@ public:
   void DrawText(const IText& text, const char* str, const IRECT& r, const IBlend* blend) override
   {
     if (!SelectFont(text)) return;
+    // Malformed UTF-8 would put the context into an error state.
+    std::string wellFormed;
+    if (!IsWellFormedUTF8(str)) str = (wellFormed = WellFormedUTF8(str)).c_str();
     cairo_font_extents_t font;
     cairo_font_extents(mContext, &font);
     cairo_text_extents_t extents;
@@ -257,7 +275,10 @@ public:
 
   float MeasureText(const IText& text, const char* str) override
   {
+    if (!mInFrame) RenewBrokenContext();
     if (!SelectFont(text)) return 0.f;
+    std::string wellFormed;
+    if (!IsWellFormedUTF8(str)) str = (wellFormed = WellFormedUTF8(str)).c_str();
     cairo_text_extents_t extents;
     cairo_text_extents(mContext, str, &extents);
     return static_cast<float>(extents.x_advance);
@@ -293,6 +314,16 @@ public:
   }
 
 private:
+  /** A context in an error state ignores every later call: a new one on the same surface takes its place
+   * between frames. What the frame lost is drawn whole in the next one. */
+  void RenewBrokenContext()
+  {
+    if (!mContext || cairo_status(mContext) == CAIRO_STATUS_SUCCESS) return;
+    cairo_destroy(mContext);
+    mContext = cairo_create(mSurface);
+    mLostFrame = true;
+  }
+
   static double Weight(const IBlend* blend) { return blend ? blend->mWeight : 1.0; }
 
   static cairo_operator_t Operator(const IBlend* blend)
@@ -335,6 +366,8 @@ private:
   std::map<std::string, cairo_font_face_t*> mFonts;
   cairo_surface_t* mSurface = nullptr;
   cairo_t* mContext = nullptr;
+  bool mInFrame = false;
+  bool mLostFrame = false;
 };
 } // namespace
 

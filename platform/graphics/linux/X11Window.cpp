@@ -388,7 +388,7 @@ void X11Window::OnKeyPress(XEvent& event)
   const bool control = event.xkey.state & ControlMask;
   EKey key;
   if (KeyFor(sym, key))
-    entry.OnKey(key);
+    entry.OnKey(key, event.xkey.state & ShiftMask);
   else if (control && (sym == XK_a || sym == XK_A))
     entry.OnKey(EKey::SelectAll);
   else if (length > 0 && !control && static_cast<unsigned char>(buffer[0]) >= 0x20 && buffer[0] != 0x7F)

@@ -78,13 +78,6 @@ bool FindModuleResource(HMODULE module, const std::string& name, const std::stri
   return data && size > 0;
 }
 
-std::string Utf8(wchar_t c)
-{
-  char buffer[8] = {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, &c, 1, buffer, sizeof buffer - 1, nullptr, nullptr);
-  return std::string(buffer, static_cast<size_t>(std::max(n, 0)));
-}
-
 /** The screen's pixels per point where the window shows. */
 float ScreenScaleOf(HWND window)
 {
@@ -343,11 +336,12 @@ LRESULT IGraphicsWin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     break;
 
   case WM_CHAR:
-    // Printable characters go to an open text field; control characters come as WM_KEYDOWN.
+    // Printable characters go to an open text field, a character beyond the basic plane as two messages;
+    // control characters come as WM_KEYDOWN.
     if (GetTextEntry().IsActive() && !GetTextEntry().IsMenu() && wParam >= 0x20 && wParam != 0x7F &&
-        (wParam < 0xD800 || wParam > 0xDFFF))
+        wParam <= 0xFFFF)
     {
-      GetTextEntry().OnText(Utf8(static_cast<wchar_t>(wParam)).c_str());
+      GetTextEntry().OnUTF16(static_cast<char16_t>(wParam));
       return 0;
     }
     break;
@@ -401,7 +395,7 @@ bool IGraphicsWin::OnKeyDown(WPARAM key)
   default:
     return false;
   }
-  GetTextEntry().OnKey(mapped);
+  GetTextEntry().OnKey(mapped, GetKeyState(VK_SHIFT) < 0);
   return true;
 }
 
