@@ -677,6 +677,17 @@ std::vector<uint8_t> Picture(const iplug::igraphics::PixelImage& shot, int w, in
   return pixels;
 }
 
+/** The largest difference of one colour channel between two pictures of one size. Where only part of a
+ * frame at a fractional scale is redrawn, its edges may round one level apart from a whole frame's. */
+int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+  if (a.size() != b.size()) return 255;
+  int largest = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    largest = std::max(largest, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
+  return largest;
+}
+
 TEST_F(EditorWindow, AHostsSizeOfAnotherShapeShowsTheWholePictureAndNothingStale)
 {
   running = false; // a still picture
@@ -725,7 +736,7 @@ TEST_F(EditorWindow, AHostsSizeOfAnotherShapeShowsTheWholePictureAndNothingStale
     frame->RunFor(80);
     const auto fitted = StillScreenshot();
     ASSERT_EQ(fitted.width, c.fitW);
-    EXPECT_TRUE(Picture(imposed, c.fitW, c.fitH) == Picture(fitted, c.fitW, c.fitH));
+    EXPECT_LE(LargestDifference(Picture(imposed, c.fitW, c.fitH), Picture(fitted, c.fitW, c.fitH)), 1);
   }
 }
 
