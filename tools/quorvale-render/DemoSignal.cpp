@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "OutputFile.h"
 #include "SoundFiles.h"
 #include "ToolMain.h"
 
@@ -68,10 +69,12 @@ int Run(int argc, char** argv)
     left[static_cast<size_t>(i)] = bass + bassSide + chordL + tick * (1.0 - tickPan) + swell;
     right[static_cast<size_t>(i)] = bass - bassSide + chordR + tick * tickPan - swell;
   }
+  std::FILE* const report = ReportStream(path);
   SoundFileWriter output(path, kRate, frames);
   output.Write(left.data(), right.data(), frames);
   output.Commit();
-  std::printf("Wrote the demo signal \"%s\": %.1f s of stereo at %d Hz\n", path.c_str(), kSeconds, kRate);
+  std::fprintf(report, "Wrote the demo signal \"%s\": %.1f s of stereo at %d Hz\n", path.c_str(), kSeconds,
+               kRate);
   return 0;
 }
 } // namespace

@@ -23,6 +23,20 @@ bool IsWrittenInPlace(const std::string& path)
 }
 } // namespace
 
+std::FILE* ReportStream(const std::string& outputPath)
+{
+  struct stat output
+  {
+  };
+  struct stat standardOutput
+  {
+  };
+  const bool same = ::stat(outputPath.c_str(), &output) == 0 &&
+                    ::fstat(STDOUT_FILENO, &standardOutput) == 0 && output.st_dev == standardOutput.st_dev &&
+                    output.st_ino == standardOutput.st_ino;
+  return same ? stderr : stdout;
+}
+
 void CheckOutputPath(const std::string& path)
 {
   namespace fs = std::filesystem;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -44,3 +45,7 @@ private:
 /** Throws RenderError when path is an existing folder, or when its folder does not exist: the refusals that
  * can be made before any work is done. */
 void CheckOutputPath(const std::string& path);
+
+/** The stream for a tool's report: standard error where the output is the standard output itself (such as
+ * /dev/stdout in a pipe), so that the report does not follow the data, standard output otherwise. */
+std::FILE* ReportStream(const std::string& outputPath);

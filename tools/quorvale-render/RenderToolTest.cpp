@@ -400,6 +400,29 @@ TEST_F(RenderTool, DevicesAndFifosAreWrittenInPlace)
   if (!nodes) GTEST_SKIP() << "mknod is refused here (not root): the device nodes were not tried";
 }
 
+// A pipe given as /dev/stdout carries the sound alone: the report goes to standard error.
+TEST_F(RenderTool, StandardOutputAsTheOutputCarriesTheSoundAlone)
+{
+  const struct
+  {
+    const char* program;
+    std::string args;
+  } tools[] = {{QUORVALE_RENDER, "in.wav "}, {QUORVALE_DEMO_SIGNAL, ""}};
+  for (const auto& tool : tools)
+  {
+    ASSERT_EQ(RunProgram(tool.program, tool.args + "out.wav"), 0) << mErrors;
+    const std::string expected = Bytes(Out());
+    fs::remove(Out());
+    const std::string command = "cd " + Quoted(mDir) + " && " + tool.program + " " + tool.args +
+                                "/dev/stdout 2>report.txt | cat > piped.wav";
+    ASSERT_EQ(std::system(command.c_str()), 0) << tool.program;
+    EXPECT_TRUE(Bytes(At("piped.wav")) == expected) << tool.program;
+    EXPECT_NE(Bytes(At("report.txt")).find("\"/dev/stdout\""), std::string::npos) << tool.program;
+    fs::remove(At("piped.wav"));
+    fs::remove(At("report.txt"));
+  }
+}
+
 // The header of floating-point WAV that readers expect: the format chunk with its extension size (18 bytes)
 // and a fact chunk with the frame count; or the extensible format.
 TEST_F(RenderTool, OutputHasTheFloatHeaderReadersExpect)

@@ -34,13 +34,13 @@ std::unique_ptr<SoundFileReader> OpenSideChain(const std::string& path, const So
   return sideChain;
 }
 
-void PrintReport(const Quorvale& plug, const RenderOptions& options, const SoundFileReader& input,
-                 const RenderReport& report)
+void PrintReport(std::FILE* stream, const Quorvale& plug, const RenderOptions& options,
+                 const SoundFileReader& input, const RenderReport& report)
 {
   const double rate = input.SampleRate();
-  std::printf("Rendered \"%s\" to \"%s\": %lld frames at %d Hz, blocks of %d, 32-bit float WAV\n",
-              options.input.c_str(), options.output.c_str(), static_cast<long long>(report.outputFrames),
-              input.SampleRate(), options.blockSize);
+  std::fprintf(stream, "Rendered \"%s\" to \"%s\": %lld frames at %d Hz, blocks of %d, 32-bit float WAV\n",
+               options.input.c_str(), options.output.c_str(), static_cast<long long>(report.outputFrames),
+               input.SampleRate(), options.blockSize);
   std::string settings;
   for (int i = 0; i < plug.NParams(); ++i)
   {
@@ -48,14 +48,15 @@ void PrintReport(const Quorvale& plug, const RenderOptions& options, const Sound
     if (param->Value() != param->GetDefault())
       settings += (settings.empty() ? "" : ", ") + DescribeSetting(i, param->Value());
   }
-  std::printf("Settings: %s\n", settings.empty() ? "all at their defaults" : settings.c_str());
-  std::printf("Latency: %d samples (%.2f ms), %s\n", report.latency, 1000.0 * report.latency / rate,
-              options.raw ? "kept in the output (--raw)" : "removed, tail flushed");
-  std::printf("Meters after the last block: band min gain L %.4f  M %.4f  H %.4f, correlation %+.4f\n",
-              report.lastBandMinGain[0], report.lastBandMinGain[1], report.lastBandMinGain[2],
-              report.lastCorrelation);
-  std::printf("Lowest band gain over the render: L %.4f  M %.4f  H %.4f\n", report.lowestBandGain[0],
-              report.lowestBandGain[1], report.lowestBandGain[2]);
+  std::fprintf(stream, "Settings: %s\n", settings.empty() ? "all at their defaults" : settings.c_str());
+  std::fprintf(stream, "Latency: %d samples (%.2f ms), %s\n", report.latency, 1000.0 * report.latency / rate,
+               options.raw ? "kept in the output (--raw)" : "removed, tail flushed");
+  std::fprintf(stream,
+               "Meters after the last block: band min gain L %.4f  M %.4f  H %.4f, correlation %+.4f\n",
+               report.lastBandMinGain[0], report.lastBandMinGain[1], report.lastBandMinGain[2],
+               report.lastCorrelation);
+  std::fprintf(stream, "Lowest band gain over the render: L %.4f  M %.4f  H %.4f\n", report.lowestBandGain[0],
+               report.lowestBandGain[1], report.lowestBandGain[2]);
 }
 
 // Rendering reads the source while the output is written: writing over it would destroy the recording.
@@ -95,11 +96,12 @@ int Run(int argc, char** argv)
   plug->SetActive(true);
   plug->SetSideChainConnected(sideChain != nullptr);
 
+  std::FILE* const reportStream = ReportStream(options.output);
   SoundFileWriter output(options.output, input.SampleRate(), input.Frames());
   const RenderReport report =
       RenderFile(*plug, input, sideChain.get(), output, options.blockSize, options.raw);
   output.Commit();
-  PrintReport(*plug, options, input, report);
+  PrintReport(reportStream, *plug, options, input, report);
   return 0;
 }
 } // namespace

@@ -106,11 +106,12 @@ int Run(int argc, char** argv)
   graphics->Draw();
   const std::vector<unsigned char> png = iplug::igraphics::EncodePNG(graphics->ReadPixels());
   if (png.empty()) throw RenderError("cannot encode the editor's picture");
+  std::FILE* const report = ReportStream(options.output);
   OutputFile output(options.output);
   output.Write(png.data(), png.size());
   output.Commit();
-  std::printf("Wrote \"%s\": %d x %d pixels, scale %g\n", options.output.c_str(), graphics->WindowWidth(),
-              graphics->WindowHeight(), static_cast<double>(options.scale));
+  std::fprintf(report, "Wrote \"%s\": %d x %d pixels, scale %g\n", options.output.c_str(),
+               graphics->WindowWidth(), graphics->WindowHeight(), static_cast<double>(options.scale));
   plug->CloseWindow();
   return 0;
 }
