@@ -143,12 +143,11 @@ TEST(AAXWrapperThreads, HostCallsWhileTheHostUninitialisesAndInitialisesAgain)
         }
         done.store(true);
       });
-  int cycles = 0;
-  while (!done.load() || cycles < 50)
+  // Bounded: the gate's mutex is not fair, so the other thread may wait out a long run of these cycles.
+  for (int cycles = 0; cycles < 400 && (cycles < 50 || !done.load()); ++cycles)
   {
     effect->Uninitialize();
     effect->Initialize(&controller);
-    ++cycles;
   }
   plugInCalls.join();
   EXPECT_GT(controller.calls.load(), 0);
