@@ -16,7 +16,9 @@ namespace iplug
 std::optional<std::string> ValueTextOfLength(const IParam& param, double value, int maxLength);
 
 /** The value of a text a user typed for param: one of its item texts, or a finite number optionally
- * followed by its unit (in any case). Nothing for any other text; the value is not constrained. */
+ * followed by its unit (in any case). A number is an item's position, except in a list whose items all begin
+ * with numbers, where it names the item that begins with it ("1" is "1-Band"). Nothing for any other text;
+ * the value is not constrained. */
 std::optional<double> ValueOfText(const IParam& param, const char* text);
 
 /** text cut to at most maxLength characters, without the spaces and points a cut leaves at its end. */

@@ -331,7 +331,9 @@ TEST_F(AAXParameterQueries, TextsTurnBackIntoTheirValues)
       {kBypassID, "on", 1.0},
       {kBypassID, "1", 1.0},
       {"1", "1-Band", 1.0},
-      {"1", "1", 0.5},
+      {"1", "1", 1.0}, // a number names the item that begins with it
+      {"1", "3", 0.0},
+      {"1", "2", 0.5},
       {"3", "1000 Hz", normalizedOf(kLMXover, 1000.0)},
       {"3", " 1000hz ", normalizedOf(kLMXover, 1000.0)},
       {"3", "1000", normalizedOf(kLMXover, 1000.0)},
@@ -388,10 +390,9 @@ TEST_F(AAXParameterQueries, BadQueriesAreRefusedAndWriteNothing)
   {
     const char* id;
     const char* text;
-  } noValue[] = {{"3", ""},          {"3", "Hz"},  {"3", "abc"},       {"3", "300 kHz"},
-                 {"3", "300 Hz x"},  {"3", "nan"}, {"3", "inf"},       {"3", "1e309"},
-                 {"1", "3-bands"},   {"1", "Two"}, {kBypassID, "off"}, {kBypassID, "On"},
-                 {kBypassID, "-nan"}};
+  } noValue[] = {{"3", ""},    {"3", "Hz"},  {"3", "abc"},       {"3", "300 kHz"},  {"3", "300 Hz x"},
+                 {"3", "nan"}, {"3", "inf"}, {"3", "1e309"},     {"1", "3-bands"},  {"1", "Two"},
+                 {"1", "0"},   {"1", "4"},   {kBypassID, "off"}, {kBypassID, "On"}, {kBypassID, "-nan"}};
   for (const auto& t : noValue)
     EXPECT_EQ(effect->GetParameterValueFromString(t.id, t.text, &value), AAX_ERROR_INVALID_STRING_CONVERSION)
         << t.id << " '" << t.text << "'";
