@@ -62,6 +62,14 @@ Audio ReadAudio(const fs::path& path)
   return audio;
 }
 
+/** A tool that writes a sound file, with its arguments before the output's. */
+struct SoundWriter
+{
+  const char* program;
+  std::string args;
+};
+const SoundWriter kSoundWriters[] = {{QUORVALE_RENDER, "in.wav "}, {QUORVALE_DEMO_SIGNAL, ""}};
+
 class RenderTool : public ::testing::Test
 {
 protected:
@@ -118,6 +126,15 @@ protected:
       names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+  }
+
+  /** What a tool writes to a new regular file in the test's folder. */
+  std::string WrittenToAFile(const SoundWriter& tool)
+  {
+    EXPECT_EQ(RunProgram(tool.program, tool.args + "out.wav"), 0) << mErrors;
+    const std::string bytes = Bytes(Out());
+    fs::remove(Out());
+    return bytes;
   }
 
   fs::path mDir;
@@ -367,16 +384,9 @@ TEST_F(RenderTool, DevicesAndFifosAreWrittenInPlace)
                      ::mknod(At("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
   ASSERT_EQ(::mkfifo(At("fifo").c_str(), 0600), 0);
   fs::create_directory(At("folder"));
-  const struct
+  for (const SoundWriter& tool : kSoundWriters)
   {
-    const char* program;
-    std::string args;
-  } tools[] = {{QUORVALE_RENDER, "in.wav "}, {QUORVALE_DEMO_SIGNAL, ""}};
-  for (const auto& tool : tools)
-  {
-    ASSERT_EQ(RunProgram(tool.program, tool.args + "out.wav"), 0) << mErrors;
-    const std::string expected = Bytes(Out());
-    fs::remove(Out());
+    const std::string expected = WrittenToAFile(tool);
 
     ASSERT_EQ(RunProgram(tool.program, tool.args + "fifo", "timeout 60 cat fifo > got.wav &"), 0) << mErrors;
     EXPECT_TRUE(fs::is_fifo(At("fifo"))) << tool.program;
@@ -403,16 +413,9 @@ TEST_F(RenderTool, DevicesAndFifosAreWrittenInPlace)
 // A pipe given as /dev/stdout carries the sound alone: the report goes to standard error.
 TEST_F(RenderTool, StandardOutputAsTheOutputCarriesTheSoundAlone)
 {
-  const struct
+  for (const SoundWriter& tool : kSoundWriters)
   {
-    const char* program;
-    std::string args;
-  } tools[] = {{QUORVALE_RENDER, "in.wav "}, {QUORVALE_DEMO_SIGNAL, ""}};
-  for (const auto& tool : tools)
-  {
-    ASSERT_EQ(RunProgram(tool.program, tool.args + "out.wav"), 0) << mErrors;
-    const std::string expected = Bytes(Out());
-    fs::remove(Out());
+    const std::string expected = WrittenToAFile(tool);
     const std::string command = "cd " + Quoted(mDir) + " && " + tool.program + " " + tool.args +
                                 "/dev/stdout 2>report.txt | cat > piped.wav";
     ASSERT_EQ(std::system(command.c_str()), 0) << tool.program;
