@@ -103,27 +103,6 @@ bool EqualIgnoringCase(const char* a, size_t aLength, const std::string& b)
       return false;
   return true;
 }
-/** The number an item text begins with ("1-Band": 1), if it begins with one. */
-std::optional<long> LeadingNumber(const char* text)
-{
-  if (!IsDigit(*text)) return std::nullopt;
-  return std::strtol(text, nullptr, 10);
-}
-
-/** The item of a list whose item texts all begin with a number ("3-Bands | 2-Bands | 1-Band") that begins
- * with the number value; there a number names that item, as reading it as a position would give another. */
-std::optional<int> NumberedItem(const IParam& param, double value)
-{
-  if (param.NDisplayTexts() == 0) return std::nullopt;
-  std::optional<int> item;
-  for (int i = 0; i < param.NDisplayTexts(); ++i)
-  {
-    const std::optional<long> number = LeadingNumber(param.GetDisplayText(i));
-    if (!number) return std::nullopt;
-    if (static_cast<double>(*number) == value) item = i;
-  }
-  return item ? item : std::optional<int>(-1);
-}
 } // namespace
 
 std::string CutText(const std::string& text, int maxLength)
@@ -165,7 +144,7 @@ std::optional<double> ValueOfText(const IParam& param, const char* text)
   while (restLength > 0 && IsSpace(end[restLength - 1]))
     --restLength;
   if (restLength != 0 && !EqualIgnoringCase(end, restLength, param.GetLabel())) return std::nullopt;
-  if (const std::optional<int> item = NumberedItem(param, value))
+  if (const std::optional<int> item = param.NumberedItem(value))
   {
     if (*item < 0) return std::nullopt;
     return static_cast<double>(*item);

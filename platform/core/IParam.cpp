@@ -236,10 +236,26 @@ double IParam::StringToValue(const char* text) const
   std::string_view rest;
   double value = ReadNumber(text, rest);
   if (std::isnan(value)) return value;
+  if (const std::optional<int> item = NumberedItem(value)) return *item < 0 ? kNoNumber : *item;
   while (!rest.empty() && IsBlank(rest.front()))
     rest.remove_prefix(1);
   if (IsInHertz(*this) && (IsWordAtEnd(rest, "k") || IsWordAtEnd(rest, "kHz"))) value *= 1000.0;
   return value;
+}
+
+std::optional<int> IParam::NumberedItem(double number) const
+{
+  if (mDisplayTexts.empty()) return std::nullopt;
+  int item = -1;
+  for (int i = 0; i < NDisplayTexts(); ++i)
+  {
+    const std::string& text = mDisplayTexts[static_cast<size_t>(i)];
+    int leading = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), leading);
+    if (error != std::errc() || end == text.data()) return std::nullopt;
+    if (static_cast<double>(leading) == number) item = i;
+  }
+  return item;
 }
 
 } // namespace iplug

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,10 @@ public:
   /** Parses item text (enumerated) or a number, with "k" or "kHz" after it for thousands of hertz; the
    * result is not constrained. NaN when the text holds no number. */
   double StringToValue(const char* text) const;
+  /** In a list whose item texts all begin with numbers ("3-Bands | 2-Bands | 1-Band"), a typed number names
+   * the item that begins with it, as reading it as a position would give another item: that item's index,
+   * or -1 where no item begins with number. Nothing for any other parameter, where a number is a position. */
+  std::optional<int> NumberedItem(double number) const;
 
 private:
   void InitCommon(EParamType type, const char* name, double defaultVal, double minVal, double maxVal,

@@ -483,7 +483,12 @@ TEST_F(Vst3Plugin, ParameterTextWithoutANumberIsRefused)
                {13, "0,25", 0.25},
                {13, "0.75", 0.75},
                {2, "2 kHz", ExpNorm(2000, 80, 4000)},
-               {2, "300 Hz", ExpNorm(300, 80, 4000)}};
+               {2, "300 Hz", ExpNorm(300, 80, 4000)},
+               // "#Bands": a number names the item that begins with it.
+               {0, "1", 1.0},
+               {0, "3", 0.0},
+               {0, "4", -1},
+               {0, "2-Bands", 0.5}};
   for (const auto& t : typed)
   {
     ParamValue value = -1.0;
