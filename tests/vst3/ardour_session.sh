@@ -14,6 +14,9 @@ ardour_find_host
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Ardour 7.3's AVX-512 mixing routine writes past its destination buffer (see ardour_export.sh); the session's
+# buses mix with it too. Its SSE routines keep the host's heap intact, so what is left to fail is the plug-in.
+export ARDOUR_FPU_FLAGS=15
 ardour_scan_in_home "$bundle" "$work"
 # Long enough for the run (about 13 s); a host that hangs fails here instead of holding up the suite.
 status=0
