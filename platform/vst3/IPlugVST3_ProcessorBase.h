@@ -69,8 +69,6 @@ protected:
   /** Marks the calling thread as the audio thread of this instance for the processing call. */
   void BeginProcessCall(Steinberg::Vst::ProcessData& data);
   void EndProcessCall();
-  /** The output parameter changes of the running processing call (audio thread), or null. */
-  Steinberg::Vst::IParameterChanges* OutputParameterChanges() const { return mOutputParamChanges; }
   /** What this processing call's reactions sent, to be told to the host after them (audio thread). */
   BlockSends<kMaxParams>& GetBlockSends() { return mBlockSends; }
   /** Audio thread: a point at the start of the block in the output parameter changes, when there are any. */
